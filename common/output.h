@@ -1,0 +1,68 @@
+#ifndef COMMON_OUTPUT_H_
+#define COMMON_OUTPUT_H_
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace common {
+
+// The line end that the programs write: the platform's own.
+#ifdef _WIN32
+inline constexpr std::string_view kLineEnd = "\r\n";
+#else
+inline constexpr std::string_view kLineEnd = "\n";
+#endif
+
+// A buffered output channel to a stdio stream, or into memory when no stream
+// is given. Bytes are collected in a large buffer and handed to the stream
+// when the buffer is full and at flush(). The channel remembers the first
+// failure: once a hand-over fails, failed() stays true and later bytes are
+// dropped.
+class Output {
+ public:
+  // Writes to `file`, which is not owned.
+  explicit Output(std::FILE* file);
+  // Collects everything in memory; see memory().
+  Output();
+
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+
+  void write(std::string_view bytes) {
+    if (buffer_.size() + bytes.size() > kCapacity && file_ != nullptr) drain();
+    buffer_.append(bytes);
+    written_ += bytes.size();
+  }
+  void put(char c) {
+    if (buffer_.size() >= kCapacity && file_ != nullptr) drain();
+    buffer_.push_back(c);
+    ++written_;
+  }
+
+  // Hands everything buffered to the stream and flushes the stream. Returns
+  // false when this or any earlier hand-over failed.
+  bool flush();
+
+  bool failed() const { return failed_; }
+
+  // How many bytes were given to write() and put() so far.
+  std::uint64_t bytes_written() const { return written_; }
+
+  // Everything written, for an output in memory.
+  const std::string& memory() const { return buffer_; }
+
+ private:
+  static constexpr std::size_t kCapacity = 1 << 16;
+  void drain();
+
+  std::FILE* file_ = nullptr;
+  std::string buffer_;
+  std::uint64_t written_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace common
+
+#endif  // COMMON_OUTPUT_H_

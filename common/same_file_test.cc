@@ -1,0 +1,56 @@
+#include "common/same_file.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+namespace common {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SameFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("same_file_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "sub");
+    std::ofstream(dir_ / "a.net") << "U1 1\n";
+    std::ofstream(dir_ / "b.net") << "U1 1\n";
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string path(const char* name) const { return (dir_ / name).string(); }
+  fs::path dir_;
+};
+
+TEST_F(SameFileTest, TellsOneFileFromAnother) {
+  EXPECT_TRUE(same_file(path("a.net"), path("a.net")));
+  EXPECT_TRUE(same_file(path("a.net"), path("sub/../a.net")));
+  EXPECT_FALSE(same_file(path("a.net"), path("b.net")));
+  EXPECT_FALSE(same_file(path("a.net"), path("missing.net")));
+  EXPECT_FALSE(same_file(path("missing.net"), path("missing.net")));
+}
+
+TEST_F(SameFileTest, SeesThroughLinks) {
+  fs::create_symlink(path("a.net"), path("soft.net"));
+  fs::create_hard_link(path("a.net"), path("hard.net"));
+  EXPECT_TRUE(same_file(path("soft.net"), path("a.net")));
+  EXPECT_TRUE(same_file(path("hard.net"), path("a.net")));
+  EXPECT_FALSE(same_file(path("soft.net"), path("b.net")));
+}
+
+TEST_F(SameFileTest, ComparesANameWithAnOpenStream) {
+  std::FILE* stream = std::fopen(path("a.net").c_str(), "rb");
+  ASSERT_NE(stream, nullptr);
+  EXPECT_TRUE(same_file(path("a.net"), stream));
+  EXPECT_FALSE(same_file(path("b.net"), stream));
+  EXPECT_FALSE(same_file(path("missing.net"), stream));
+  std::fclose(stream);
+}
+
+}  // namespace
+}  // namespace common

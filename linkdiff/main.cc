@@ -1,0 +1,8 @@
+#include "common/main_support.h"
+#include "linkdiff/driver.h"
+
+int main(int argc, char** argv) {
+  common::use_binary_standard_streams();
+  int status = linkdiff::run(common::arguments(argc, argv), {stdin, stdout, stderr});
+  return common::close_standard_output(status, "linkdiff: error writing report\n");
+}
