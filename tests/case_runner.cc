@@ -1,3 +1,500 @@
-// Runs whole-program case files; see cases/README.md. (Being written.)
+// Runs the whole-program case files of tests/cases (their format is in
+// tests/cases/README.md). Every case becomes two tests: one runs the built
+// program in a fresh work directory, the other calls the program's run
+// function in-process with the same work directory, arguments, environment
+// and input, and both must give exactly the expected bytes and status.
+//
+// Usage: case_runner --program linkdiff=PATH --program linkport=PATH FILE.case...
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
-int main(int argc, char** argv) { ::testing::InitGoogleTest(&argc, argv); return RUN_ALL_TESTS(); }
+
+#include "common/streams.h"
+#include "linkdiff/driver.h"
+#include "linkport/driver.h"
+
+extern char** environ;
+
+namespace {
+
+// What each program writes to standard error before anything else.
+struct ProgramInfo {
+  std::string first_banner_line;
+  int banner_lines;  // the first line included
+  std::function<int(std::vector<std::string>, const common::Streams&)> run;
+};
+
+const std::map<std::string, ProgramInfo>& programs() {
+  static const std::map<std::string, ProgramInfo> table = {
+      {"linkdiff",
+       {"linkdiff - trACELOOM network comparer v1.4 r1\n", 3, linkdiff::run}},
+      {"linkport",
+       {"linkport - trACELOOM netlist converter v1.4r1\n", 2, linkport::run}},
+  };
+  return table;
+}
+
+std::map<std::string, std::string>& program_paths() {
+  static std::map<std::string, std::string> paths;
+  return paths;
+}
+
+struct Case {
+  std::string file;
+  int line = 0;  // of the ### line
+  std::string title;
+  std::vector<std::string> args;  // args[0] is the program
+  std::vector<std::pair<std::string, std::string>> env;
+  std::vector<std::pair<std::string, std::string>> links;  // name, target
+  std::optional<std::string> stdout_path;
+  std::vector<std::pair<std::string, std::string>> inputs;  // name, bytes
+  std::optional<std::string> stdin_bytes;
+  std::string expected_stdout;
+  std::string expected_stderr;
+  bool stderr_with_banner = false;
+  std::vector<std::pair<std::string, std::string>> expected_files;
+  std::vector<std::string> absent_files;
+  int expected_status = -1;
+};
+
+[[noreturn]] void bad_case(const std::string& file, int line, const std::string& what) {
+  throw std::runtime_error(file + ":" + std::to_string(line) + ": " + what);
+}
+
+bool starts_with(const std::string& text, const char* prefix) {
+  return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+bool is_marker(const std::string& line) {
+  return starts_with(line, "<<< ") || starts_with(line, ">>> ") || starts_with(line, "### ");
+}
+
+std::vector<std::string> split_words(const std::string& text, const std::string& file, int line) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && text[i] == ' ') ++i;
+    if (i == text.size()) break;
+    std::string word;
+    while (i < text.size() && text[i] != ' ') {
+      if (text[i] == '\'') {
+        std::size_t close = text.find('\'', i + 1);
+        if (close == std::string::npos) bad_case(file, line, "unclosed quote");
+        word += text.substr(i + 1, close - i - 1);
+        i = close + 1;
+      } else {
+        word += text[i++];
+      }
+    }
+    words.push_back(word);
+  }
+  return words;
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string unescape(const std::string& text) {
+  std::string bytes;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x' &&
+        hex_digit(text[i + 2]) >= 0 && hex_digit(text[i + 3]) >= 0) {
+      bytes.push_back(static_cast<char>(hex_digit(text[i + 2]) * 16 + hex_digit(text[i + 3])));
+      i += 3;
+    } else {
+      bytes.push_back(text[i]);
+    }
+  }
+  return bytes;
+}
+
+std::vector<Case> parse_case_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+
+  std::vector<Case> cases;
+  std::size_t i = 0;
+  while (i < lines.size() && !starts_with(lines[i], "### ")) ++i;
+  while (i < lines.size()) {
+    Case c;
+    c.file = path;
+    c.line = static_cast<int>(i + 1);
+    c.title = lines[i].substr(4);
+    ++i;
+    while (i < lines.size() && !starts_with(lines[i], "$ ") && !is_marker(lines[i])) ++i;
+    if (i == lines.size() || !starts_with(lines[i], "$ ")) bad_case(path, c.line, "no command line");
+    c.args = split_words(lines[i].substr(2), path, static_cast<int>(i + 1));
+    if (c.args.empty() || programs().count(c.args[0]) == 0) {
+      bad_case(path, static_cast<int>(i + 1), "unknown program");
+    }
+    ++i;
+    for (; i < lines.size() && !is_marker(lines[i]); ++i) {
+      const std::string& line = lines[i];
+      int number = static_cast<int>(i + 1);
+      if (starts_with(line, "env ")) {
+        std::size_t eq = line.find('=');
+        if (eq == std::string::npos) bad_case(path, number, "env needs NAME=VALUE");
+        c.env.emplace_back(line.substr(4, eq - 4), line.substr(eq + 1));
+      } else if (starts_with(line, "link ")) {
+        std::size_t arrow = line.find(" -> ");
+        if (arrow == std::string::npos) bad_case(path, number, "link needs NAME -> TARGET");
+        c.links.emplace_back(line.substr(5, arrow - 5), line.substr(arrow + 4));
+      } else if (starts_with(line, "stdout > ")) {
+        c.stdout_path = line.substr(9);
+      } else if (!line.empty()) {
+        bad_case(path, number, "unknown directive: " + line);
+      }
+    }
+    bool have_status = false;
+    while (i < lines.size() && !starts_with(lines[i], "### ")) {
+      std::string header = lines[i];
+      int number = static_cast<int>(i + 1);
+      ++i;
+      if (starts_with(header, ">>> status ")) {
+        c.expected_status = std::atoi(header.c_str() + 11);
+        have_status = true;
+        while (i < lines.size() && !starts_with(lines[i], "### ")) ++i;
+        break;
+      }
+      bool escaped = false;
+      const char* kEscaped = " escaped";
+      if (header.size() > std::strlen(kEscaped) &&
+          header.compare(header.size() - std::strlen(kEscaped), std::string::npos, kEscaped) == 0) {
+        escaped = true;
+        header.resize(header.size() - std::strlen(kEscaped));
+      }
+      std::string content;
+      while (i < lines.size() && !is_marker(lines[i])) {
+        if (lines[i] == "\\ no line end") {
+          if (!content.empty() && content.back() == '\n') content.pop_back();
+        } else {
+          content += (escaped ? unescape(lines[i]) : lines[i]) + "\n";
+        }
+        ++i;
+      }
+      if (starts_with(header, "<<< ")) {
+        std::string name = header.substr(4);
+        if (name == "-") {
+          c.stdin_bytes = content;
+        } else {
+          c.inputs.emplace_back(name, content);
+        }
+      } else if (header == ">>> stdout") {
+        if (c.stdout_path) bad_case(path, number, "stdout is redirected");
+        c.expected_stdout = content;
+      } else if (header == ">>> stderr") {
+        c.expected_stderr = content;
+      } else if (header == ">>> stderr with banner") {
+        c.expected_stderr = content;
+        c.stderr_with_banner = true;
+      } else if (starts_with(header, ">>> file ")) {
+        c.expected_files.emplace_back(header.substr(9), content);
+      } else if (starts_with(header, ">>> no file ")) {
+        c.absent_files.push_back(header.substr(12));
+      } else {
+        bad_case(path, number, "unknown section: " + header);
+      }
+    }
+    if (!have_status) bad_case(path, c.line, "no >>> status line");
+    cases.push_back(std::move(c));
+  }
+  return cases;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+bool file_exists(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+// A fresh directory for one run: `work` is the case's current directory,
+// the captured streams live beside it.
+struct Scratch {
+  std::string root;
+  std::string work;
+  Scratch() {
+    std::string pattern = ::testing::TempDir() + "case_XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    root = name.data();
+    work = root + "/work";
+    ::mkdir(work.c_str(), 0777);
+  }
+  ~Scratch() {
+    std::string command = "rm -rf '" + root + "'";
+    if (std::system(command.c_str()) != 0) std::cerr << "could not remove " << root << "\n";
+  }
+};
+
+void prepare(const Case& c, const Scratch& scratch) {
+  for (const auto& [name, bytes] : c.inputs) write_file(scratch.work + "/" + name, bytes);
+  for (const auto& [name, target] : c.links) {
+    if (::symlink(target.c_str(), (scratch.work + "/" + name).c_str()) != 0) {
+      throw std::runtime_error("symlink failed");
+    }
+  }
+  write_file(scratch.root + "/stdin", c.stdin_bytes.value_or(""));
+}
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+Result run_program(const Case& c, const Scratch& scratch) {
+  const std::string& path = program_paths().at(c.args[0]);
+  std::vector<std::string> env_texts;
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (!starts_with(*e, "VORLEKDEF=")) env_texts.emplace_back(*e);
+  }
+  for (const auto& [name, value] : c.env) env_texts.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (std::string& text : env_texts) envp.push_back(text.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> arg_texts = c.args;
+  std::vector<char*> argv;
+  for (std::string& text : arg_texts) argv.push_back(text.data());
+  argv.push_back(nullptr);
+
+  std::string out_path = c.stdout_path.value_or(scratch.root + "/stdout");
+  std::string err_path = scratch.root + "/stderr";
+  std::string in_path = scratch.root + "/stdin";
+  std::fflush(nullptr);
+  pid_t child = ::fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    int in = ::open(in_path.c_str(), O_RDONLY);
+    int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
+        ::dup2(err, 2) < 0 || ::chdir(scratch.work.c_str()) != 0) {
+      ::_exit(127);
+    }
+    ::execve(path.c_str(), argv.data(), envp.data());
+    ::_exit(127);
+  }
+  int wait_status = 0;
+  while (::waitpid(child, &wait_status, 0) < 0) {
+    if (errno != EINTR) throw std::runtime_error("waitpid failed");
+  }
+  Result result;
+  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+  if (!c.stdout_path) result.out = read_file(out_path);
+  result.err = read_file(err_path);
+  return result;
+}
+
+// Sets the case's environment for an in-process run and puts the old one
+// back afterwards.
+class ScopedEnvironment {
+ public:
+  explicit ScopedEnvironment(const Case& c) {
+    save("VORLEKDEF");
+    ::unsetenv("VORLEKDEF");
+    for (const auto& [name, value] : c.env) {
+      save(name);
+      ::setenv(name.c_str(), value.c_str(), 1);
+    }
+  }
+  ~ScopedEnvironment() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      if (it->second) {
+        ::setenv(it->first.c_str(), it->second->c_str(), 1);
+      } else {
+        ::unsetenv(it->first.c_str());
+      }
+    }
+  }
+
+ private:
+  void save(const std::string& name) {
+    const char* value = std::getenv(name.c_str());
+    saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+  }
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+Result run_in_process(const Case& c, const Scratch& scratch) {
+  std::string out_path = c.stdout_path.value_or(scratch.root + "/stdout");
+  std::string err_path = scratch.root + "/stderr";
+  std::FILE* in = std::fopen((scratch.root + "/stdin").c_str(), "rb");
+  std::FILE* out = std::fopen(out_path.c_str(), "wb");
+  std::FILE* err = std::fopen(err_path.c_str(), "wb");
+  if (in == nullptr || out == nullptr || err == nullptr) throw std::runtime_error("cannot open streams");
+  char old_dir[4096];
+  if (::getcwd(old_dir, sizeof old_dir) == nullptr) throw std::runtime_error("getcwd failed");
+  if (::chdir(scratch.work.c_str()) != 0) throw std::runtime_error("chdir failed");
+  Result result;
+  {
+    ScopedEnvironment environment(c);
+    result.status = programs().at(c.args[0]).run(c.args, {in, out, err});
+  }
+  if (::chdir(old_dir) != 0) throw std::runtime_error("chdir back failed");
+  std::fclose(in);
+  std::fclose(out);
+  std::fclose(err);
+  if (!c.stdout_path) result.out = read_file(out_path);
+  result.err = read_file(err_path);
+  return result;
+}
+
+// Takes the banner off `err`, checking its fixed first line.
+std::string strip_banner(const std::string& program, const std::string& err) {
+  const ProgramInfo& info = programs().at(program);
+  EXPECT_EQ(err.substr(0, info.first_banner_line.size()), info.first_banner_line)
+      << "standard error does not begin with the banner";
+  std::size_t pos = 0;
+  for (int line = 0; line < info.banner_lines; ++line) {
+    std::size_t end = err.find('\n', pos);
+    if (end == std::string::npos) return "";
+    pos = end + 1;
+  }
+  return err.substr(pos);
+}
+
+void check(const Case& c, const Scratch& scratch, const Result& result) {
+  std::string err = c.stderr_with_banner ? result.err : strip_banner(c.args[0], result.err);
+  EXPECT_EQ(result.out, c.expected_stdout) << "standard output";
+  EXPECT_EQ(err, c.expected_stderr) << "standard error";
+  EXPECT_EQ(result.status, c.expected_status) << "exit status";
+  for (const auto& [name, bytes] : c.expected_files) {
+    std::string path = scratch.work + "/" + name;
+    EXPECT_TRUE(file_exists(path)) << name << " should exist";
+    EXPECT_EQ(read_file(path), bytes) << "content of " << name;
+  }
+  for (const std::string& name : c.absent_files) {
+    EXPECT_FALSE(file_exists(scratch.work + "/" + name)) << name << " should not exist";
+  }
+}
+
+class CaseTest : public ::testing::Test {
+ public:
+  CaseTest(Case c, bool in_process) : case_(std::move(c)), in_process_(in_process) {}
+  void TestBody() override {
+    SCOPED_TRACE(case_.file + ":" + std::to_string(case_.line) + ": " + case_.title);
+    Scratch scratch;
+    prepare(case_, scratch);
+    Result result = in_process_ ? run_in_process(case_, scratch) : run_program(case_, scratch);
+    check(case_, scratch, result);
+  }
+
+ private:
+  Case case_;
+  bool in_process_;
+};
+
+std::string test_name(const Case& c, int index) {
+  std::string name = std::to_string(index) + "_";
+  for (char ch : c.title) {
+    if (std::isalnum(static_cast<unsigned char>(ch))) {
+      name += ch;
+    } else if (name.back() != '_') {
+      name += '_';
+    }
+    if (name.size() > 60) break;
+  }
+  while (name.back() == '_') name.pop_back();
+  return name;
+}
+
+std::string suite_name(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  std::size_t parent = slash == std::string::npos ? std::string::npos : path.find_last_of('/', slash - 1);
+  std::string name = path.substr(parent == std::string::npos ? 0 : parent + 1);
+  if (name.size() > 5 && name.compare(name.size() - 5, 5, ".case") == 0) name.resize(name.size() - 5);
+  for (char& ch : name) {
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  }
+  return name;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--program" && i + 1 < argc) {
+      std::string spec = argv[++i];
+      std::size_t eq = spec.find('=');
+      if (eq == std::string::npos) {
+        std::cerr << "case_runner: --program needs NAME=PATH\n";
+        return 2;
+      }
+      program_paths()[spec.substr(0, eq)] = spec.substr(eq + 1);
+    } else {
+      files.push_back(arg);
+    }
+  }
+  if (files.empty()) {
+    std::cerr << "usage: case_runner --program NAME=PATH... FILE.case...\n";
+    return 2;
+  }
+  try {
+    for (const std::string& file : files) {
+      std::vector<Case> cases = parse_case_file(file);
+      if (cases.empty()) throw std::runtime_error(file + ": no cases");
+      std::string suite = suite_name(file);
+      for (std::size_t n = 0; n < cases.size(); ++n) {
+        const Case& c = cases[n];
+        if (program_paths().count(c.args[0]) == 0) {
+          throw std::runtime_error("no --program given for " + c.args[0]);
+        }
+        std::string name = test_name(c, static_cast<int>(n + 1));
+        for (bool in_process : {false, true}) {
+          ::testing::RegisterTest((suite + (in_process ? ".library" : ".program")).c_str(),
+                                  name.c_str(), nullptr, nullptr, c.file.c_str(), c.line,
+                                  [c, in_process]() -> ::testing::Test* {
+                                    return new CaseTest(c, in_process);
+                                  });
+        }
+      }
+    }
+  } catch (const std::exception& error) {
+    std::cerr << "case_runner: " << error.what() << "\n";
+    return 2;
+  }
+  return RUN_ALL_TESTS();
+}
