@@ -1,5 +1,163 @@
 #include "linkport/driver.h"
 
+#include <cstdio>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "common/byte_source.h"
+#include "common/disk_error.h"
+#include "common/failure.h"
+#include "common/output.h"
+#include "common/same_file.h"
+#include "linkport/convert.h"
+#include "linkport/defaults_file.h"
+#include "linkport/failures.h"
+#include "linkport/file_handle.h"
+#include "linkport/text_fields.h"
+
 namespace linkport {
-int run(std::vector<std::string>, const common::Streams&) { return 1; }
+
+namespace {
+
+constexpr std::string_view kBanner =
+    "linkport - trACELOOM netlist converter v1.4r1\n"
+    "Converts schematic netlists into native netlists.\n";
+
+// The usage text carries its own CR LF line ends, on every platform.
+constexpr std::string_view kUsage =
+    "usage: linkport [-?] [-f] [-h] [-s] [-oofile] ifile\r\n"
+    "    -?      print this option list and exit\r\n"
+    "    -f      convert FutureNet (DASH-1,2,3,4) netlists\r\n"
+    "    -h      convert old DuNMAR netlists\r\n"
+    "    -s      convert Schema (I&II) netlists\r\n"
+    "    -oofile put output on 'ofile'\r\n"
+    "     ifile  take input from 'ifile'\r\n";
+
+constexpr std::string_view kDefaultsOutOfMemory =
+    "\r\nno memory available for defaults file data\r\n";
+
+// Writes `text` to `stream` at once. Used for standard error and for the
+// console texts on standard output, which bypass the netlist's buffer.
+void write_now(std::FILE* stream, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fflush(stream);
+}
+
+InputFormat format_from_defaults(const Defaults& defaults) {
+  switch (defaults.net_format.c_str()[0]) {
+    case 'f':
+      return InputFormat::kFutureNet;
+    case 'h':
+      return InputFormat::kDunmar;
+    default:
+      return InputFormat::kSchema;
+  }
+}
+
+// The input file is the first argument after the program name that is not an
+// option; it is known before any option is acted on, so that -o can refuse
+// to overwrite it.
+std::optional<std::string> input_file_name(const std::vector<std::string>& args) {
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (args[i].c_str()[0] != '-') return args[i];
+  }
+  return std::nullopt;
+}
+
+FileHandle create_output(const char* name, const std::optional<std::string>& input_name) {
+  if (input_name && common::same_file(name, *input_name)) {
+    throw common::Failure("can't create output file: it is the input file\n");
+  }
+  FileHandle file(std::fopen(name, "wb"));
+  if (file == nullptr) throw common::Failure("can't create output file\n");
+  return file;
+}
+
+int convert_files(std::vector<std::string>& args, const common::Streams& io) {
+  Defaults defaults;
+  try {
+    read_defaults_file(defaults);
+  } catch (const std::bad_alloc&) {
+    write_now(io.out, kDefaultsOutOfMemory);
+    return 1;
+  }
+  InputFormat format = format_from_defaults(defaults);
+
+  const std::optional<std::string> input_name = input_file_name(args);
+  FileHandle output_file;  // none: the netlist goes to io.out
+  OptionScanner options(args, "-");
+  while (std::optional<std::string> option = options.take_option()) {
+    const char letter = option->c_str()[0];
+    switch (letter) {
+      case '?':
+        write_now(io.out, kUsage);
+        return 0;
+      case 'f':
+      case 'F':
+        format = InputFormat::kFutureNet;
+        break;
+      case 'h':
+      case 'H':
+        format = InputFormat::kDunmar;
+        break;
+      case 's':
+      case 'S':
+        format = InputFormat::kSchema;
+        break;
+      case 'o':
+      case 'O':
+        output_file = create_output(option->c_str() + 1, input_name);
+        break;
+      default: {
+        // A lone "-" names the zero byte that ends its text.
+        std::string warning = "warning: '-";
+        warning += letter;
+        warning += "' unknown option\n";
+        write_now(io.err, warning);
+        break;
+      }
+    }
+  }
+  if (args.size() < 2) {
+    write_now(io.out, kUsage);
+    return 0;
+  }
+
+  FileHandle input(std::fopen(args[1].c_str(), "rb"));
+  if (input == nullptr) throw common::Failure("can't open input file\n");
+  common::ByteSource in(input.get());
+  common::Output out(output_file != nullptr ? output_file.get() : io.out);
+  try {
+    convert(format, in, out);
+  } catch (...) {
+    out.flush();  // what was converted before the failure stays
+    throw;
+  }
+  if (!out.flush()) write_error();
+  if (output_file != nullptr && out.bytes_written() == 0) {
+    write_now(io.err, "warning: nothing written to output file\n");
+  }
+  input.reset();
+  if (output_file != nullptr && std::fclose(output_file.release()) != 0) write_error();
+  return 0;
+}
+
+}  // namespace
+
+int run(std::vector<std::string> args, const common::Streams& io) {
+  write_now(io.err, kBanner);
+  common::install_disk_error_handler();
+  try {
+    return convert_files(args, io);
+  } catch (const common::Failure& failure) {
+    write_now(io.err, failure.message);
+  } catch (const std::bad_alloc&) {
+    write_now(io.err, "out of memory\n");
+  }
+  return 1;
+}
+
 }  // namespace linkport

@@ -12,6 +12,29 @@ namespace linkport {
 // `args` (the program name first). Standard input is io.in, the netlist goes
 // to io.out unless -o names a file, and the banner and every message go to
 // io.err. Returns the exit status. Both output streams are flushed, not closed.
+//
+// The run: the banner; the defaults file (defaults_file.h) gives the default
+// input format; the options, wherever they stand, are acted on in order:
+//   -?      the usage text (on io.out, the console, with CR LF line ends) and
+//           status 0 at once;
+//   -f -h -s  read FutureNet, DuNMAR or Schema (the later option wins);
+//   -oFILE  the netlist goes to FILE, created at once; a FILE that is the
+//           input file (also through another path or a link) is refused
+//           before it is touched;
+//   other   "warning: '-X' unknown option", and the run goes on.
+// The first remaining argument is the input file (further ones are ignored);
+// without one, the usage text and status 0. Then the one conversion
+// (convert.h); "warning: nothing written to output file" when a -o file stayed
+// empty.
+//
+// Status 0 when the conversion finished or the usage text was written; 1
+// after every failure, whose one message goes to io.err: "can't create output
+// file", "can't create output file: it is the input file", "can't open input
+// file", "syntax error at line N", "error during write" (also when the final
+// flush or close of the output fails), "out of memory", and "no memory
+// available for defaults file data" (on the console, between CR LF pairs).
+// The run keeps no state outside this call, so it may be called many times in
+// one process.
 int run(std::vector<std::string> args, const common::Streams& io);
 
 }  // namespace linkport

@@ -1,0 +1,34 @@
+#ifndef LINKPORT_CONVERT_H_
+#define LINKPORT_CONVERT_H_
+
+#include "common/byte_source.h"
+#include "common/output.h"
+
+namespace linkport {
+
+// The netlist layouts that the converter reads.
+enum class InputFormat {
+  kFutureNet,  // headerless, NETLIST-2 or NETLIST-4 (futurenet_reader.h)
+  kDunmar,     // one net a line (dunmar_reader.h)
+  kSchema,     // parenthesised blocks (schema_reader.h)
+};
+
+// Reads the whole netlist `in` in the given format and writes the same nets
+// as a native netlist to `out`, one logical line per net in physical lines of
+// at most 80 characters (netlist_writer.h). This is the whole conversion: the
+// driver runs it on the input file, and a fuzz target can run it on bytes in
+// memory with an in-memory Output.
+//
+// Memory stays bounded by the longest input line, and the cost is linear in
+// the input.
+//
+// Throws common::Failure with "syntax error at line N\n" on malformed input,
+// and with "error during write\n" as soon as `out` reports a failed write;
+// what was written before stays in `out`. May throw std::bad_alloc. Does not
+// flush `out`: that is the caller's, as is telling a read error of `in` (the
+// input then simply ends early) from a real end.
+void convert(InputFormat format, common::ByteSource& in, common::Output& out);
+
+}  // namespace linkport
+
+#endif  // LINKPORT_CONVERT_H_

@@ -1,0 +1,91 @@
+#include "linkport/dunmar_reader.h"
+
+#include <cstdint>
+#include <string>
+
+#include "linkport/failures.h"
+
+namespace linkport {
+
+namespace {
+
+constexpr std::size_t kMaxFirstToken = 78;
+constexpr std::size_t kMaxPin = 12;
+constexpr int kEnd = common::ByteSource::kEnd;
+
+bool is_blank(int c) { return c == ' ' || c == '\t'; }
+
+class DunmarReader {
+ public:
+  DunmarReader(common::ByteSource& in, NetlistWriter& writer) : in_(in), writer_(writer) {}
+
+  void run() {
+    for (;;) {
+      int c = in_.get();
+      while (is_blank(c) || c == '\n') {
+        if (c == '\n') ++input_line_;
+        c = in_.get();
+      }
+      if (c == kEnd) return;
+      read_line_of_tokens(c);
+    }
+  }
+
+ private:
+  // Reads the tokens of one input line, the first beginning with `c`, up to
+  // and including the line end, and writes them as one net.
+  void read_line_of_tokens(int c) {
+    for (;;) {
+      c = read_token(c, first_, kMaxFirstToken);
+      c = skip_blanks(c);
+      if (c == '\n') {
+        ++input_line_;
+        writer_.write_net_name(first_);
+        return;
+      }
+      if (first_.size() > kMaxPin) syntax_error(input_line_);
+      c = read_token(c, pin_, kMaxPin);
+      writer_.write_pair(first_, pin_);
+      c = skip_blanks(c);
+      if (c == '\n') {
+        ++input_line_;
+        writer_.end_net_line();
+        return;
+      }
+    }
+  }
+
+  // Reads a token that begins with `c` into `token`, and returns the byte
+  // that ended it: a blank, tab or line end. A token longer than `limit`, or
+  // one that the end of the input cuts short, is a syntax error.
+  int read_token(int c, std::string& token, std::size_t limit) {
+    token.clear();
+    while (c != kEnd && !is_blank(c) && c != '\n') {
+      if (token.size() == limit) syntax_error(input_line_);
+      token.push_back(static_cast<char>(c));
+      c = in_.get();
+    }
+    if (c == kEnd) syntax_error(input_line_);
+    return c;
+  }
+
+  // Skips blanks and tabs from `c` on; returns the first other byte. The end
+  // of the input there is a syntax error: the last line has no line end.
+  int skip_blanks(int c) {
+    while (is_blank(c)) c = in_.get();
+    if (c == kEnd) syntax_error(input_line_);
+    return c;
+  }
+
+  common::ByteSource& in_;
+  NetlistWriter& writer_;
+  std::string first_;
+  std::string pin_;
+  std::uint64_t input_line_ = 1;
+};
+
+}  // namespace
+
+void read_dunmar(common::ByteSource& in, NetlistWriter& writer) { DunmarReader(in, writer).run(); }
+
+}  // namespace linkport

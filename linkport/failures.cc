@@ -1,0 +1,15 @@
+#include "linkport/failures.h"
+
+#include <string>
+
+#include "common/failure.h"
+
+namespace linkport {
+
+void syntax_error(std::uint64_t line) {
+  throw common::Failure("syntax error at line " + std::to_string(line) + "\n");
+}
+
+void write_error() { throw common::Failure("error during write\n"); }
+
+}  // namespace linkport

@@ -1,0 +1,21 @@
+#ifndef LINKPORT_FAILURES_H_
+#define LINKPORT_FAILURES_H_
+
+#include <cstdint>
+
+namespace linkport {
+
+// The two ways a conversion ends early. Both throw common::Failure, which
+// unwinds to the driver; it writes the message to standard error and ends the
+// run with status 1. What was written to the output before stays.
+
+// The input is malformed at `line` (the first line is 1): "syntax error at
+// line N".
+[[noreturn]] void syntax_error(std::uint64_t line);
+
+// The output could not be written: "error during write".
+[[noreturn]] void write_error();
+
+}  // namespace linkport
+
+#endif  // LINKPORT_FAILURES_H_

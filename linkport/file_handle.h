@@ -1,0 +1,19 @@
+#ifndef LINKPORT_FILE_HANDLE_H_
+#define LINKPORT_FILE_HANDLE_H_
+
+#include <cstdio>
+#include <memory>
+
+namespace linkport {
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// An open stdio file that is closed, without a look at the result, when the
+// handle goes; call release() and fclose() to see the result of the close.
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+}  // namespace linkport
+
+#endif  // LINKPORT_FILE_HANDLE_H_

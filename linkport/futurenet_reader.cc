@@ -1,0 +1,187 @@
+#include "linkport/futurenet_reader.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "linkport/failures.h"
+#include "linkport/text_fields.h"
+
+namespace linkport {
+
+namespace {
+
+constexpr int kMaxFields = 6;
+constexpr std::size_t kMaxNameLength = 78;
+constexpr std::size_t kMaxTokenLength = 12;
+
+enum class Form { kHeaderless, kNetlist2, kNetlist4 };
+
+// Where each form keeps what the reader needs (field numbers from 0).
+struct Layout {
+  const char* separators;
+  const char* signal_keyword;
+  int name_field_a;
+  int name_field_b;  // -1: the name is field A alone
+  int pin_keyword_field;
+  int component_field;
+  int pin_field;
+};
+
+const Layout& layout_of(Form form) {
+  static const Layout kHeaderless = {"", "SIG", 1, -1, 2, 5, 4};
+  static const Layout kNetlist2 = {",", "(SIG", 1, 2, 0, 3, 5};
+  static const Layout kNetlist4 = {",", "SIG", 1, 4, 0, 3, 5};
+  switch (form) {
+    case Form::kHeaderless:
+      return kHeaderless;
+    case Form::kNetlist2:
+      return kNetlist2;
+    case Form::kNetlist4:
+      break;
+  }
+  return kNetlist4;
+}
+
+class FutureNetReader {
+ public:
+  FutureNetReader(common::ByteSource& in, NetlistWriter& writer) : in_(in), writer_(writer) {}
+
+  void run() {
+    if (!read_text_line(in_, line_)) syntax_error(1);
+    if (line_.compare(0, 8, "NETLIST,") != 0) {
+      form_ = Form::kHeaderless;
+      input_line_ = 0;
+    } else {
+      char version = line_.size() > 8 ? line_[8] : '\0';
+      if (version == '2') {
+        form_ = Form::kNetlist2;
+      } else if (version == '4') {
+        form_ = Form::kNetlist4;
+      } else {
+        syntax_error(1);
+      }
+      if (!read_text_line(in_, line_)) syntax_error(2);
+      input_line_ = 1;
+    }
+    const Layout& layout = layout_of(form_);
+    do {
+      process_line(layout);
+    } while (read_text_line(in_, line_));
+
+    if (form_ == Form::kNetlist2) {
+      if (signal_open_ && !pending_name_.empty()) syntax_error(input_line_);
+    } else {
+      write_pending_name();
+    }
+  }
+
+ private:
+  // The field numbered `n`, or an empty text where the line has fewer.
+  const char* field(int n) const { return n >= 0 && n < count_ ? fields_[n] : ""; }
+
+  bool field_is(int n, const char* text) const { return std::strcmp(field(n), text) == 0; }
+
+  void process_line(const Layout& layout) {
+    ++input_line_;
+    if (form_ != Form::kHeaderless) {
+      trim_blanks(line_.data());
+      blanks_to_underscores(line_.data());
+    }
+    count_ = split_fields(line_.data(), fields_, nullptr, kMaxFields, layout.separators);
+    if (count_ == 0) return;
+
+    if (form_ == Form::kHeaderless && (field_is(0, "DWG") || field_is(1, "DWG"))) return;
+    if (form_ == Form::kNetlist2) {
+      if (field_is(0, ")")) close_block();
+      if (field_is(0, "(DRAWING")) drawing_open_ = true;
+      if (field_is(0, "(SYM")) symbol_open_ = true;
+    }
+    if (field_is(0, layout.signal_keyword)) {
+      begin_signal(layout);
+    } else if (count_ >= kMaxFields && field_is(layout.pin_keyword_field, "PIN")) {
+      take_pin(layout);
+    }
+  }
+
+  void close_block() {
+    if (!signal_open_ && !drawing_open_ && !symbol_open_) syntax_error(input_line_);
+    if (signal_open_ && !pending_name_.empty()) {
+      write_pending_name();
+      signal_open_ = false;
+    } else if (drawing_open_) {
+      drawing_open_ = false;
+    } else {
+      symbol_open_ = false;
+    }
+  }
+
+  void begin_signal(const Layout& layout) {
+    if (form_ == Form::kNetlist2) {
+      // A named signal that no ")" has closed would run into this one.
+      if (signal_open_ && !pending_name_.empty()) syntax_error(input_line_);
+    } else {
+      write_pending_name();
+    }
+    const char* a = field(layout.name_field_a);
+    const char* b = field(layout.name_field_b);
+    pending_name_.assign(a);
+    if (layout.name_field_b >= 0 && (*a != '\0' || *b != '\0')) {
+      pending_name_ += '_';
+      pending_name_ += b;
+    }
+    trim_blanks(pending_name_.data());
+    pending_name_.resize(std::strlen(pending_name_.c_str()));
+    if (pending_name_.size() > kMaxNameLength) syntax_error(input_line_);
+    writer_.forget_pairs_on_line();
+    signal_open_ = true;
+  }
+
+  void take_pin(const Layout& layout) {
+    if (pending_name_.empty()) return;
+    if (!signal_open_) syntax_error(input_line_);
+    char* component = fields_[layout.component_field];
+    char* pin = fields_[layout.pin_field];
+    std::size_t component_length = clean_token(component);
+    std::size_t pin_length = clean_token(pin);
+    if (component_length == 0 || component_length > kMaxTokenLength || pin_length == 0 ||
+        pin_length > kMaxTokenLength) {
+      syntax_error(input_line_);
+    }
+    writer_.write_pair({component, component_length}, {pin, pin_length});
+  }
+
+  // Trims a component or pin field and turns its inner blanks into "_";
+  // returns its length.
+  static std::size_t clean_token(char* token) {
+    trim_blanks(token);
+    blanks_to_underscores(token);
+    return std::strlen(token);
+  }
+
+  void write_pending_name() {
+    if (pending_name_.empty()) return;
+    blanks_to_underscores(pending_name_.data());
+    writer_.write_net_name(pending_name_);
+  }
+
+  common::ByteSource& in_;
+  NetlistWriter& writer_;
+  Form form_ = Form::kHeaderless;
+  std::string line_;
+  char* fields_[kMaxFields] = {};
+  int count_ = 0;
+  std::string pending_name_;
+  bool signal_open_ = false;
+  bool drawing_open_ = false;
+  bool symbol_open_ = false;
+  std::uint64_t input_line_ = 0;
+};
+
+}  // namespace
+
+void read_futurenet(common::ByteSource& in, NetlistWriter& writer) {
+  FutureNetReader(in, writer).run();
+}
+
+}  // namespace linkport

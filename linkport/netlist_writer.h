@@ -1,0 +1,83 @@
+#ifndef LINKPORT_NETLIST_WRITER_H_
+#define LINKPORT_NETLIST_WRITER_H_
+
+#include <string_view>
+
+#include "common/output.h"
+#include "linkport/failures.h"
+
+namespace linkport {
+
+// How a net name that does not fit after the pairs is put on its own
+// continuation line.
+enum class NameWrap {
+  // " \", line end, one blank, the name, line end (FutureNet and Schema).
+  kOneBlank,
+  // " \", line end, then the ordinary name piece: two blanks, the name, line
+  // end (DuNMAR).
+  kTwoBlanks,
+};
+
+// Lays nets out as native netlist lines: one logical line per net, its
+// (component, pin) pairs first and its name last, in physical lines of at most
+// 80 characters (line end not counted) joined by " \" continuations.
+//
+// For each net the reader calls write_pair() once per pair, in input order,
+// then write_net_name() or end_net_line(). The writer never changes or checks
+// the texts: the reader has already made sure that components and pins hold 1
+// to 12 characters and names at most 78, none of them with blanks or tabs.
+//
+// Column rules:
+//   - a pair is "COMPONENT PIN"; the pairs of one physical line are divided
+//     by two blanks;
+//   - a pair goes to a continuation line (" \", line end, two blanks) when
+//     component + pin + column + 5 would exceed 80, so that lines of pairs end
+//     at column 78 at most and the " \" still fits;
+//   - the name follows two blanks on the same line when name + column + 2 does
+//     not exceed 80, else it is wrapped as `wrap` says.
+// Lines end with common::kLineEnd.
+//
+// Every write is checked: when the output has failed, the writer ends the run
+// through write_error() ("error during write").
+class NetlistWriter {
+ public:
+  NetlistWriter(common::Output& out, NameWrap wrap) : out_(out), wrap_(wrap) {}
+  NetlistWriter(const NetlistWriter&) = delete;
+  NetlistWriter& operator=(const NetlistWriter&) = delete;
+
+  void write_pair(std::string_view component, std::string_view pin);
+
+  // Ends the current net with its name; a net without pairs is the name
+  // alone, after two blanks. An empty name ends the line with two blanks.
+  void write_net_name(std::string_view name);
+
+  // Ends the current net without a name: a bare line end.
+  void end_net_line();
+
+  // A FutureNet signal begins: the next pair gets no separator.
+  void forget_pairs_on_line() { pairs_on_line_ = 0; }
+
+  // A Schema block begins: both counters start again from 0.
+  void reset_counters() {
+    out_column_ = 0;
+    pairs_on_line_ = 0;
+  }
+
+  // Characters on the current physical line, line end not counted.
+  int out_column() const { return out_column_; }
+
+ private:
+  void write(std::string_view bytes) { out_.write(bytes); }
+  void check() {
+    if (out_.failed()) write_error();
+  }
+
+  common::Output& out_;
+  NameWrap wrap_;
+  int out_column_ = 0;
+  int pairs_on_line_ = 0;
+};
+
+}  // namespace linkport
+
+#endif  // LINKPORT_NETLIST_WRITER_H_
