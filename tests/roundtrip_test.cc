@@ -1,0 +1,323 @@
+// The round trip that a user makes: convert a schematic netlist with
+// linkport, then compare the result with linkdiff against the board's native
+// netlist. Every report must have four empty sections and linkdiff must end
+// with status 0.
+//
+// Runs over the example design in examples/ (one design in all five input
+// layouts, beside its native netlist design.net) and over the netlists in the
+// realworld folder (see its README: each design folder holds the inputs that
+// another schematic program wrote, with expected.net, and
+// expected.<input>.net or expected.<input>.fail where the converter's rules
+// give something else for that input). Each input is run as it is and once
+// more with every line feed turned into CR LF.
+//
+// Paths come from compile definitions, or from the command line:
+//   roundtrip_test [--linkport=PATH] [--linkdiff=PATH] [--examples=DIR] [--realworld=DIR]
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+#ifndef LINKPORT_PATH
+#define LINKPORT_PATH ""
+#endif
+#ifndef LINKDIFF_PATH
+#define LINKDIFF_PATH ""
+#endif
+#ifndef EXAMPLES_DIR
+#define EXAMPLES_DIR ""
+#endif
+#ifndef REALWORLD_DIR
+#define REALWORLD_DIR ""
+#endif
+
+struct Paths {
+  std::string linkport = LINKPORT_PATH;
+  std::string linkdiff = LINKDIFF_PATH;
+  std::string examples = EXAMPLES_DIR;
+  std::string realworld = REALWORLD_DIR;
+};
+
+Paths& paths() {
+  static Paths settings;
+  return settings;
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_file(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+  ASSERT_TRUE(out) << "cannot write " << path;
+}
+
+std::string with_crlf(const std::string& text) {
+  std::string result;
+  for (char c : text) {
+    if (c == '\n') result += '\r';
+    result += c;
+  }
+  return result;
+}
+
+// A fresh folder for one test, removed afterwards.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::string pattern = ::testing::TempDir() + "roundtrip_XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (::mkdtemp(name.data()) != nullptr) path_ = name.data();
+  }
+  ~ScratchDir() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs a program with `args` in `dir`, without any defaults file, and
+// captures its standard output and standard error.
+Outcome run_program(const std::string& program, const std::vector<std::string>& args,
+                    const fs::path& dir) {
+  fs::path out_path = dir / "stdout.txt";
+  fs::path err_path = dir / "stderr.txt";
+  std::vector<std::string> texts = {program};
+  texts.insert(texts.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& text : texts) argv.push_back(text.data());
+  argv.push_back(nullptr);
+  pid_t child = ::fork();
+  if (child == 0) {
+    int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    int in = ::open("/dev/null", O_RDONLY);
+    if (out < 0 || err < 0 || in < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
+        ::dup2(err, 2) < 0 || ::chdir(dir.c_str()) != 0 || ::setenv("VORLEKDEF", "", 1) != 0) {
+      ::_exit(127);
+    }
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  Outcome outcome;
+  if (child < 0) return outcome;
+  int wait_status = 0;
+  while (::waitpid(child, &wait_status, 0) < 0) {
+    if (errno != EINTR) return outcome;
+  }
+  outcome.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+  outcome.out = read_file(out_path);
+  outcome.err = read_file(err_path);
+  return outcome;
+}
+
+std::string last_line(const std::string& text) {
+  std::string trimmed = text;
+  while (!trimmed.empty() && (trimmed.back() == '\n' || trimmed.back() == '\r')) trimmed.pop_back();
+  std::size_t start = trimmed.rfind('\n');
+  return start == std::string::npos ? trimmed : trimmed.substr(start + 1);
+}
+
+// What the round trip of one input must give.
+struct Trip {
+  std::string name;         // the test's name
+  fs::path input;           // the netlist to convert
+  std::string option;       // its format option
+  bool crlf = false;        // convert a copy with CR LF line ends
+  fs::path expected;        // the native netlist to compare with, or
+  fs::path expected_fail;   // the one message line linkport must end with
+};
+
+void run_round_trip(const Trip& trip) {
+  const Paths& settings = paths();
+  ASSERT_FALSE(settings.linkport.empty()) << "no path to linkport";
+  ASSERT_FALSE(settings.linkdiff.empty()) << "no path to linkdiff";
+  ScratchDir scratch;
+  ASSERT_FALSE(scratch.path().empty()) << "cannot make a temporary folder";
+
+  fs::path input = trip.input;
+  if (trip.crlf) {
+    input = scratch.path() / ("crlf." + trip.input.filename().string());
+    write_file(input, with_crlf(read_file(trip.input)));
+  }
+  fs::path converted = scratch.path() / "converted.net";
+  Outcome port = run_program(settings.linkport, {trip.option, "-o" + converted.string(), input.string()},
+                             scratch.path());
+  if (!trip.expected_fail.empty()) {
+    EXPECT_EQ(port.status, 1) << port.err;
+    EXPECT_EQ(last_line(port.err), last_line(read_file(trip.expected_fail)));
+    return;
+  }
+  ASSERT_EQ(port.status, 0) << "linkport failed:\n" << port.err;
+
+  Outcome diff = run_program(settings.linkdiff, {converted.string(), trip.expected.string()},
+                             scratch.path());
+  const std::string expected_report = "Test file:  " + converted.string() + "\n" +
+                                      "Ref. file:  " + trip.expected.string() + "\n\n" +
+                                      "Missing networks:\n"
+                                      "Extra networks:\n"
+                                      "Missing connections (opens):\n"
+                                      "Extra connections (shorts):\n";
+  EXPECT_EQ(diff.out, expected_report) << "linkdiff's standard error:\n"
+                                       << diff.err << "converted netlist:\n"
+                                       << read_file(converted);
+  EXPECT_EQ(diff.status, 0);
+}
+
+class RoundTripTest : public ::testing::Test {
+ public:
+  explicit RoundTripTest(Trip trip) : trip_(std::move(trip)) {}
+  void TestBody() override { run_round_trip(trip_); }
+
+ private:
+  Trip trip_;
+};
+
+class SkippedTest : public ::testing::Test {
+ public:
+  explicit SkippedTest(std::string why) : why_(std::move(why)) {}
+  void TestBody() override { GTEST_SKIP() << why_; }
+
+ private:
+  std::string why_;
+};
+
+void register_trip(const char* suite, const Trip& trip) {
+  ::testing::RegisterTest(suite, trip.name.c_str(), nullptr, nullptr, __FILE__, __LINE__,
+                          [trip]() -> ::testing::Test* { return new RoundTripTest(trip); });
+}
+
+void register_skip(const char* suite, const std::string& why) {
+  ::testing::RegisterTest(suite, "Skipped", nullptr, nullptr, __FILE__, __LINE__,
+                          [why]() -> ::testing::Test* { return new SkippedTest(why); });
+}
+
+// Test names may hold letters, digits and "_" only.
+std::string test_name(std::string text) {
+  for (char& c : text) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return text;
+}
+
+void register_examples() {
+  const char* kSuite = "Examples";
+  fs::path dir = paths().examples;
+  if (dir.empty() || !fs::exists(dir / "design.net")) {
+    register_skip(kSuite, "no examples folder with design.net at '" + dir.string() + "'");
+    return;
+  }
+  struct Layout {
+    const char* extension;
+    const char* option;
+  } layouts[] = {{"fnh", "-f"}, {"fn2", "-f"}, {"fn4", "-f"}, {"dnm", "-h"}, {"sch", "-s"}};
+  for (const Layout& layout : layouts) {
+    for (bool crlf : {false, true}) {
+      Trip trip;
+      trip.input = dir / (std::string("design.") + layout.extension);
+      trip.option = layout.option;
+      trip.crlf = crlf;
+      trip.expected = dir / "design.net";
+      trip.name = test_name(trip.input.filename().string() + (crlf ? "_crlf" : ""));
+      register_trip(kSuite, trip);
+    }
+  }
+}
+
+void register_realworld() {
+  const char* kSuite = "Realworld";
+  fs::path dir = paths().realworld;
+  if (dir.empty() || !fs::is_directory(dir)) {
+    register_skip(kSuite, "the realworld netlists are absent (looked for '" + dir.string() +
+                              "'; CI has them in ../shared/realworld beside the checkout)");
+    return;
+  }
+  // Which inputs a design folder may hold, and how each is read.
+  struct Input {
+    const char* file;
+    const char* option;
+  } inputs[] = {{"tango.net", "-s"}, {"futurenet2.nv2", "-f"}, {"dash-netlist2.net", "-f"}};
+  std::vector<fs::path> designs;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+    if (entry.is_directory()) designs.push_back(entry.path());
+  }
+  std::sort(designs.begin(), designs.end());
+  for (const fs::path& design : designs) {
+    for (const Input& input : inputs) {
+      fs::path file = design / input.file;
+      if (!fs::exists(file)) continue;
+      std::string stem = file.stem().string();
+      for (bool crlf : {false, true}) {
+        Trip trip;
+        trip.input = file;
+        trip.option = input.option;
+        trip.crlf = crlf;
+        if (fs::exists(design / ("expected." + stem + ".fail"))) {
+          trip.expected_fail = design / ("expected." + stem + ".fail");
+        } else if (fs::exists(design / ("expected." + stem + ".net"))) {
+          trip.expected = design / ("expected." + stem + ".net");
+        } else {
+          trip.expected = design / "expected.net";
+        }
+        trip.name = test_name(design.filename().string() + "_" + input.file + (crlf ? "_crlf" : ""));
+        register_trip(kSuite, trip);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto value = [&arg](const char* prefix) -> const char* {
+      std::size_t length = std::char_traits<char>::length(prefix);
+      return arg.compare(0, length, prefix) == 0 ? arg.c_str() + length : nullptr;
+    };
+    if (const char* v = value("--linkport=")) {
+      paths().linkport = v;
+    } else if (const char* v = value("--linkdiff=")) {
+      paths().linkdiff = v;
+    } else if (const char* v = value("--examples=")) {
+      paths().examples = v;
+    } else if (const char* v = value("--realworld=")) {
+      paths().realworld = v;
+    } else {
+      std::cerr << "roundtrip_test: unknown argument " << arg << "\n";
+      return 2;
+    }
+  }
+  register_examples();
+  register_realworld();
+  return RUN_ALL_TESTS();
+}
