@@ -1,5 +1,6 @@
 #include "linkport/text_fields.h"
 
+#include <array>
 #include <cstring>
 #include <utility>
 
@@ -13,10 +14,18 @@ bool is_white_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 bool is_quote(char c) { return c == '\'' || c == '"'; }
 
-// True for a character of `separators`; never for the zero byte.
-bool is_separator(char c, const char* separators) {
-  return c != '\0' && std::strchr(separators, c) != nullptr;
-}
+// The separator characters of one split_fields call, looked up per byte
+// without a search through the separator text; never the zero byte.
+class SeparatorSet {
+ public:
+  explicit SeparatorSet(const char* separators) {
+    for (; *separators != '\0'; ++separators) member_[static_cast<unsigned char>(*separators)] = true;
+  }
+  bool contains(char c) const { return member_[static_cast<unsigned char>(c)]; }
+
+ private:
+  std::array<bool, 256> member_{};
+};
 
 int fold(char c) {
   int value = static_cast<signed char>(c);
@@ -34,6 +43,7 @@ bool read_text_line(common::ByteSource& in, std::string& line) {
 
 int split_fields(char* text, char** fields, char* terminators, int max_fields,
                  const char* separators) {
+  const SeparatorSet separator(separators);
   int count = 0;
   char* read = text;
   while (count < max_fields) {
@@ -61,7 +71,7 @@ int split_fields(char* text, char** fields, char* terminators, int max_fields,
         ++read;
         continue;
       }
-      if (is_white_space(c) || is_separator(c, separators)) {
+      if (is_white_space(c) || separator.contains(c)) {
         end = c;
         break;
       }
@@ -76,11 +86,11 @@ int split_fields(char* text, char** fields, char* terminators, int max_fields,
     if (end == '\0') return count;
     ++read;
 
-    if (is_separator(end, separators) && !is_white_space(end)) {
+    if (separator.contains(end) && !is_white_space(end)) {
       if (terminators != nullptr) terminators[count - 1] = end;
     } else {
       while (is_white_space(*read)) ++read;
-      if (is_separator(*read, separators)) {
+      if (separator.contains(*read)) {
         if (terminators != nullptr) terminators[count - 1] = *read;
         ++read;
       }
