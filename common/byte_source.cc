@@ -46,13 +46,38 @@ int ByteSource::get_slow() {
 
 bool ByteSource::get_line(std::string& line) {
   line.clear();
-  int c = get();
-  if (c == kEnd) return false;
-  while (c != kEnd && c != '\n') {
-    line.push_back(static_cast<char>(c));
-    c = get();
+  bool got_any = false;  // a byte of the line, or its line feed, was taken
+  for (;;) {
+    fill();
+    if (cur_ == end_) return got_any;
+    const void* found = std::memchr(cur_, '\n', static_cast<std::size_t>(end_ - cur_));
+    if (found != nullptr) {
+      const unsigned char* newline = static_cast<const unsigned char*>(found);
+      const unsigned char* stop = newline;
+      if (stop > cur_ && stop[-1] == '\r') --stop;  // CR LF reads as LF
+      line.append(reinterpret_cast<const char*>(cur_), static_cast<std::size_t>(stop - cur_));
+      cur_ = newline + 1;
+      return true;
+    }
+    if (at_end_) {
+      // The last line has no line feed; a Ctrl-Z as the input's very last
+      // byte is not part of it.
+      const unsigned char* stop = end_;
+      if (stop[-1] == kCtrlZ) --stop;
+      if (stop == cur_ && !got_any) {
+        cur_ = end_;
+        return false;
+      }
+      line.append(reinterpret_cast<const char*>(cur_), static_cast<std::size_t>(stop - cur_));
+      cur_ = end_;
+      return true;
+    }
+    // Keep the buffer's last byte back: it may be a CR whose LF comes with
+    // the next read.
+    line.append(reinterpret_cast<const char*>(cur_), static_cast<std::size_t>(end_ - 1 - cur_));
+    cur_ = end_ - 1;
+    got_any = true;
   }
-  return true;
 }
 
 }  // namespace common

@@ -1,7 +1,9 @@
 #include "common/byte_source.h"
 
 #include <cstdio>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +87,57 @@ TEST(ByteSourceTest, GetLineKeepsALastLineWithoutLineEnd) {
   EXPECT_EQ(line, "last");
   EXPECT_FALSE(source.get_line(line));
   EXPECT_EQ(line, "");
+}
+
+// get_line must split exactly where a byte-by-byte reader would, for any
+// mix of line ends, lone carriage returns and Ctrl-Z bytes, also across the
+// file buffer's boundaries.
+TEST(ByteSourceTest, GetLineAgreesWithGet) {
+  std::uint64_t state = 12345;
+  auto next = [&state]() {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return static_cast<unsigned>(state >> 33);
+  };
+  const char alphabet[] = {'a', '\n', '\r', '\x1a', 'b'};
+  for (int round = 0; round < 400; ++round) {
+    std::string input;
+    std::size_t length = round < 390 ? next() % 12 : (1 << 20) + next() % 8 - 4;
+    for (std::size_t i = 0; i < length; ++i) input.push_back(alphabet[next() % 5]);
+    if (round % 2 == 0 && length > (1 << 20)) {
+      input[(1 << 20) - 1] = '\r';  // a CR LF astride the first refill
+      input[1 << 20] = '\n';
+    }
+
+    std::vector<std::string> expected;
+    {
+      ByteSource source{std::string_view(input)};
+      std::string current;
+      bool open = false;
+      for (int c = source.get(); c != ByteSource::kEnd; c = source.get()) {
+        if (c == '\n') {
+          expected.push_back(current);
+          current.clear();
+          open = false;
+        } else {
+          current.push_back(static_cast<char>(c));
+          open = true;
+        }
+      }
+      if (open) expected.push_back(current);
+    }
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    std::fwrite(input.data(), 1, input.size(), file);
+    std::rewind(file);
+    ByteSource from_file(file);
+    ByteSource from_memory{std::string_view(input)};
+    for (ByteSource* source : {&from_memory, &from_file}) {
+      std::vector<std::string> got;
+      for (std::string line; source->get_line(line);) got.push_back(line);
+      ASSERT_EQ(got, expected) << "round " << round;
+    }
+    std::fclose(file);
+  }
 }
 
 TEST(ByteSourceTest, ReadErrorEndsTheInputAndIsReported) {
