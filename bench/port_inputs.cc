@@ -1,0 +1,281 @@
+#include "bench/port_inputs.h"
+
+#include <algorithm>
+#include <array>
+#include <numeric>
+#include <utility>
+#include <vector>
+
+#include "bench/netlist_model.h"
+#include "bench/prng.h"
+
+namespace bench {
+
+namespace {
+
+constexpr std::uint64_t kSeed = 0x706f7274696e7075ULL;
+constexpr std::size_t kNets = 1500;
+constexpr std::uint64_t kPinsPerComponent = 16;
+
+constexpr std::array<std::pair<PortFormat, std::string_view>, 5> kFormatNames = {{
+    {PortFormat::kFutureNetHeaderless, "fnh"},
+    {PortFormat::kNetlist2, "fn2"},
+    {PortFormat::kNetlist4, "fn4"},
+    {PortFormat::kDunmar, "dnm"},
+    {PortFormat::kSchema, "sch"},
+}};
+
+// A signal's name as the FutureNet NETLIST forms hold it: a group (a bus, or
+// empty) and a member. The other formats, and the native netlist of the
+// headerless form, write the two joined.
+struct SignalName {
+  std::string group;
+  std::string member;
+};
+
+// The design: `pair_count` distinct pairs over components of 16 pins, handed
+// out in a scrambled order by an affine permutation of the pair numbers, so
+// that nothing needs to be held per pair.
+class Design {
+ public:
+  Design(std::uint64_t pair_count, Prng& rng) : pair_count_(pair_count) {
+    multiplier_ = 0x9e3779b1ULL % pair_count_;
+    if (multiplier_ == 0) multiplier_ = 1;
+    while (std::gcd(multiplier_, pair_count_) != 1) ++multiplier_;
+    offset_ = rng.below(pair_count_);
+
+    static constexpr std::array<std::pair<std::string_view, double>, 3> kPower = {{
+        {"GND", 0.10}, {"VCC", 0.04}, {"+3V3", 0.03}}};
+    static constexpr std::array<std::string_view, 4> kBuses = {"DATA", "ADDR", "DDR_DQ", "PCIE_RX"};
+    std::vector<double> shares;
+    for (const auto& power : kPower) shares.push_back(power.second);
+    sizes_ = sizes_from_weights(static_cast<std::size_t>(pair_count_),
+                                board_net_weights(shares, kNets, rng), 1);
+    for (std::size_t i = 0; i < kNets; ++i) {
+      if (i < kPower.size()) {
+        names_.push_back({"", std::string(kPower[i].first)});
+      } else if (rng.below(2) == 0) {
+        names_.push_back({std::string(kBuses[rng.below(kBuses.size())]), std::to_string(i)});
+      } else {
+        names_.push_back({"", "NET" + std::to_string(i)});
+      }
+    }
+  }
+
+  const std::vector<std::size_t>& sizes() const { return sizes_; }
+  const std::vector<SignalName>& names() const { return names_; }
+
+  // The component and pin of the pair written `order`-th.
+  void pair(std::uint64_t order, std::string& component, std::string& pin) const {
+    static constexpr std::array<std::string_view, 8> kPrefixes = {"U", "R", "C", "U", "J", "U", "L", "Q"};
+    std::uint64_t number = (multiplier_ * order + offset_) % pair_count_;
+    std::uint64_t c = number / kPinsPerComponent;
+    component.assign(kPrefixes[c % kPrefixes.size()]);
+    component += std::to_string(c + 1);
+    pin = std::to_string(number % kPinsPerComponent + 1);
+  }
+
+ private:
+  std::uint64_t pair_count_;
+  std::uint64_t multiplier_ = 1;
+  std::uint64_t offset_ = 0;
+  std::vector<std::size_t> sizes_;
+  std::vector<SignalName> names_;
+};
+
+// The net name that the converter makes of `name` in `format`.
+std::string converted_name(PortFormat format, const SignalName& name) {
+  if (format == PortFormat::kNetlist2 || format == PortFormat::kNetlist4) {
+    return name.group + "_" + name.member;
+  }
+  return name.group.empty() ? name.member : name.group + "_" + name.member;
+}
+
+void write_header(PortFormat format, common::Output& out) {
+  switch (format) {
+    case PortFormat::kFutureNetHeaderless:
+      out.write("DWG 1 MAIN_BOARD\n");
+      break;
+    case PortFormat::kNetlist2:
+      out.write("NETLIST,2\n(DRAWING,MAIN_BOARD\n(SYM,PCB\n)\n)\n");
+      break;
+    case PortFormat::kNetlist4:
+      out.write("NETLIST,4\n");
+      break;
+    case PortFormat::kDunmar:
+      break;
+    case PortFormat::kSchema:
+      out.write("SCHEMA NETLIST OF MAIN_BOARD\n");
+      break;
+  }
+}
+
+void write_signal(PortFormat format, const SignalName& name, common::Output& out) {
+  switch (format) {
+    case PortFormat::kFutureNetHeaderless:
+      out.write("SIG ");
+      out.write(converted_name(format, name));
+      out.put('\n');
+      break;
+    case PortFormat::kNetlist2:
+      out.write("(SIG,");
+      out.write(name.group);
+      out.put(',');
+      out.write(name.member);
+      out.put('\n');
+      break;
+    case PortFormat::kNetlist4:
+      out.write("SIG,");
+      out.write(name.group);
+      out.write(",1,1,");
+      out.write(name.member);
+      out.put('\n');
+      break;
+    case PortFormat::kDunmar:
+      break;
+    case PortFormat::kSchema:
+      out.write("(\n");
+      out.write(converted_name(format, name));
+      out.put('\n');
+      break;
+  }
+}
+
+void write_pin(PortFormat format, const std::string& component, const std::string& pin, bool first,
+               common::Output& out) {
+  switch (format) {
+    case PortFormat::kFutureNetHeaderless:
+      out.write("N 1 PIN I ");
+      out.write(pin);
+      out.put(' ');
+      out.write(component);
+      out.put('\n');
+      break;
+    case PortFormat::kNetlist2:
+    case PortFormat::kNetlist4:
+      out.write("PIN,1,I,");
+      out.write(component);
+      out.write(",1,");
+      out.write(pin);
+      out.put('\n');
+      break;
+    case PortFormat::kDunmar:
+      if (!first) out.put(' ');
+      out.write(component);
+      out.put(' ');
+      out.write(pin);
+      break;
+    case PortFormat::kSchema:
+      out.write(component);
+      out.put('-');
+      out.write(pin);
+      out.put('\n');
+      break;
+  }
+}
+
+void write_signal_end(PortFormat format, const SignalName& name, common::Output& out) {
+  switch (format) {
+    case PortFormat::kNetlist2:
+    case PortFormat::kSchema:
+      out.write(")\n");
+      break;
+    case PortFormat::kDunmar:
+      out.put(' ');
+      out.write(converted_name(format, name));
+      out.put('\n');
+      break;
+    case PortFormat::kFutureNetHeaderless:
+    case PortFormat::kNetlist4:
+      break;
+  }
+}
+
+// Bytes that one pin takes in `format`, on average over the pairs of a design
+// of `pair_count` pairs.
+double bytes_per_pin(PortFormat format, std::uint64_t pair_count) {
+  constexpr std::uint64_t kSamples = 4096;
+  Prng rng(kSeed);
+  Design design(pair_count, rng);
+  common::Output sample;
+  std::string component;
+  std::string pin;
+  for (std::uint64_t i = 0; i < kSamples; ++i) {
+    design.pair(i * (pair_count / kSamples), component, pin);
+    write_pin(format, component, pin, false, sample);
+  }
+  return static_cast<double>(sample.bytes_written()) / static_cast<double>(kSamples);
+}
+
+// Bytes of everything but the pins: the header and each signal's lines. The
+// names do not depend on the number of pairs.
+std::uint64_t bytes_besides_pins(PortFormat format) {
+  Prng rng(kSeed);
+  Design design(kNets * kPinsPerComponent, rng);
+  common::Output sample;
+  write_header(format, sample);
+  for (const SignalName& name : design.names()) {
+    write_signal(format, name, sample);
+    write_signal_end(format, name, sample);
+  }
+  return sample.bytes_written();
+}
+
+}  // namespace
+
+std::optional<PortFormat> port_format_named(std::string_view name) {
+  for (const auto& entry : kFormatNames) {
+    if (entry.second == name) return entry.first;
+  }
+  return std::nullopt;
+}
+
+std::string_view port_format_names() { return "fnh fn2 fn4 dnm sch"; }
+
+std::string_view port_option(PortFormat format) {
+  switch (format) {
+    case PortFormat::kFutureNetHeaderless:
+    case PortFormat::kNetlist2:
+    case PortFormat::kNetlist4:
+      return "-f";
+    case PortFormat::kDunmar:
+      return "-h";
+    case PortFormat::kSchema:
+      break;
+  }
+  return "-s";
+}
+
+void write_port_input(PortFormat format, std::uint64_t bytes, common::Output& input,
+                      common::Output* expected) {
+  // The widths of the component numbers depend on the number of pairs, so
+  // two refinements settle it.
+  std::uint64_t overhead = bytes_besides_pins(format);
+  std::uint64_t pin_bytes = bytes > overhead ? bytes - overhead : 0;
+  std::uint64_t pair_count = std::max<std::uint64_t>(kNets, pin_bytes / 20);
+  for (int round = 0; round < 2; ++round) {
+    pair_count = std::max<std::uint64_t>(
+        kNets, static_cast<std::uint64_t>(static_cast<double>(pin_bytes) / bytes_per_pin(format, pair_count)));
+  }
+
+  Prng rng(kSeed);
+  Design design(pair_count, rng);
+  NativeLineWriter native(expected != nullptr ? *expected : input, common::kLineEnd, 80);
+  write_header(format, input);
+  std::uint64_t order = 0;
+  std::string component;
+  std::string pin;
+  for (std::size_t n = 0; n < kNets; ++n) {
+    const SignalName& name = design.names()[n];
+    write_signal(format, name, input);
+    for (std::size_t k = 0; k < design.sizes()[n]; ++k) {
+      design.pair(order++, component, pin);
+      write_pin(format, component, pin, k == 0, input);
+      if (expected != nullptr) native.pair(component, pin);
+    }
+    write_signal_end(format, name, input);
+    if (expected != nullptr) native.end(converted_name(format, name));
+  }
+}
+
+}  // namespace bench

@@ -1,0 +1,41 @@
+#ifndef BENCH_PORT_INPUTS_H_
+#define BENCH_PORT_INPUTS_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/output.h"
+
+namespace bench {
+
+// The input layouts of the converter benchmark.
+enum class PortFormat {
+  kFutureNetHeaderless,  // "fnh"
+  kNetlist2,             // "fn2"
+  kNetlist4,             // "fn4"
+  kDunmar,               // "dnm"
+  kSchema,               // "sch"
+};
+
+std::optional<PortFormat> port_format_named(std::string_view name);
+// The format names, separated by blanks, for usage texts.
+std::string_view port_format_names();
+// The converter option that reads the format: "-f", "-h" or "-s".
+std::string_view port_option(PortFormat format);
+
+// One design of 1500 nets (a few large power nets, the rest signals of
+// varied size) over components of 16 pins, written in `format` with about
+// `bytes` bytes. Every pair stands once, every component and pin has at most
+// 12 characters, every name at most 78, and every signal or block is closed.
+// When `expected` is given, it receives the native netlist that converting
+// the input must give: the same nets, pairs and names in the same order.
+// The design is generated as it is written, in memory independent of the
+// size. The same arguments always give the same bytes.
+void write_port_input(PortFormat format, std::uint64_t bytes, common::Output& input,
+                      common::Output* expected);
+
+}  // namespace bench
+
+#endif  // BENCH_PORT_INPUTS_H_

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Times linkdiff on the generated netlist pairs against `LC_ALL=C wc -w` on
+# the same two files, and prints per shape and size both times, their ratio
+# and the growth of linkdiff's time per doubling of the size.
+#
+#   bench/run_linkdiff.sh [LINKDIFF]
+#
+# Without LINKDIFF a release build is made in build/bench. The inputs are
+# generated into bench/data/diff/ (kept for later runs), the reports written
+# into bench/out/. Settings from the environment:
+#   SHAPES  shapes to run (default: board components bigparts joined absorbed)
+#   SIZES   pairs per file (default: 125k 250k 500k 1M 2M 4M)
+#   RUNS    runs of each command; the fastest counts (default: 3)
+#   BUILD   the build directory (default: build/bench)
+#   GEN     a gen_netlists to use instead of building one
+# Targets: linkdiff/wc within 2 at 1M pairs, growth per doubling at most 2.2.
+# A missed target is reported, not an error; the exit status is 1 only when
+# a run failed (linkdiff exit status 1) or a report does not list what the
+# generator's check predicts.
+set -uo pipefail
+
+bench_dir=$(cd "$(dirname "$0")" && pwd)
+bench_root=$(dirname "$bench_dir")
+# shellcheck source=timing.sh
+source "$bench_dir/timing.sh"
+
+SHAPES=${SHAPES:-"board components bigparts joined absorbed"}
+SIZES=${SIZES:-"125k 250k 500k 1M 2M 4M"}
+data=$bench_dir/data/diff
+mkdir -p "$data"
+
+targets=()
+[ -n "${GEN:-}" ] || targets+=(gen_netlists)
+[ $# -ge 1 ] || targets+=(linkdiff)
+build_release "${targets[@]}"
+linkdiff=${1:-$BUILD/linkdiff/linkdiff}
+gen=${GEN:-$BUILD/bench/gen_netlists}
+
+describe_machine
+echo "linkdiff: $linkdiff"
+printf '%-11s %9s %11s %9s %7s %7s %7s  %s\n' shape pairs linkdiff_s wc_s ratio growth rss_MB report
+failed=0
+missed=()
+for shape in $SHAPES; do
+  prev_t=""
+  prev_n=""
+  for size in $SIZES; do
+    n=$(count_of "$size")
+    test_file=$data/$shape-$size.test.net
+    ref_file=$data/$shape-$size.ref.net
+    stats=$data/$shape-$size.stats
+    if [ ! -s "$stats" ] || [ "$gen" -nt "$stats" ]; then
+      if ! "$gen" diff "$shape" "$size" "$test_file" "$ref_file" ||
+         ! "$gen" check "$test_file" "$ref_file" > "$stats.new"; then
+        echo "$shape $size: generating the inputs failed" >&2
+        failed=1
+        continue
+      fi
+      mv "$stats.new" "$stats"
+    fi
+
+    # One run that writes the report, to compare its sections with the check.
+    report=$out/$shape-$size.report
+    rm -f "$report"
+    "$linkdiff" "-o$report" "$test_file" "$ref_file" 2>/dev/null
+    status=$?
+    if [ "$status" -ne 0 ] && [ "$status" -ne 2 ]; then
+      printf '%-11s %9s  linkdiff failed with exit status %s\n' "$shape" "$n" "$status"
+      failed=1
+      continue
+    fi
+    verdict=ok
+    if ! cmp -s <(grep '^report\.' "$stats") <(awk -f "$bench_dir/report_sections.awk" "$report"); then
+      verdict=MISMATCH
+      failed=1
+    fi
+
+    t=$(ok_statuses="0 2" best_time "$linkdiff" "$test_file" "$ref_file") || failed=1
+    w=$(best_time env LC_ALL=C wc -w "$test_file" "$ref_file") || failed=1
+    r=$(ratio "$t" "$w")
+    g=$(growth "$t" "$prev_t" "$n" "$prev_n")
+    m=$(peak_memory_mb "$linkdiff" "$test_file" "$ref_file")
+    printf '%-11s %9s %11s %9s %7s %7s %7s  %s\n' "$shape" "$n" "$t" "$w" "$r" "$g" "$m" "$verdict"
+    if [ "$n" -eq 1000000 ] && greater "$r" 2; then missed+=("$shape: ratio $r at 1M pairs"); fi
+    if greater "$g" 2.2; then missed+=("$shape: growth $g at $size"); fi
+    prev_t=$t
+    prev_n=$n
+  done
+done
+
+if [ ${#missed[@]} -eq 0 ]; then
+  echo "targets: all met (ratio <= 2 at 1M pairs, growth <= 2.2)"
+else
+  echo "targets missed:"
+  printf '  %s\n' "${missed[@]}"
+fi
+[ "$failed" -eq 0 ] || echo "some runs failed: see above"
+exit "$failed"

@@ -1,0 +1,104 @@
+# Shared by run_linkdiff.sh and run_linkport.sh: building the programs,
+# timing commands, and the arithmetic of the tables. Sourced, not run.
+
+# Settings that both scripts share; the sourcing script sets bench_dir and
+# bench_root first.
+RUNS=${RUNS:-3}
+BUILD=${BUILD:-$bench_root/build/bench}
+out=$bench_dir/out
+mkdir -p "$out"
+
+# The number that a size such as 125k, 4M or 25M stands for.
+count_of() {
+  case $1 in
+    *k) echo $(( ${1%k} * 1000 )) ;;
+    *M) echo $(( ${1%M} * 1000000 )) ;;
+    *G) echo $(( ${1%G} * 1000000000 )) ;;
+    *) echo "$1" ;;
+  esac
+}
+
+# Configures a release build in $BUILD (without the tests) and builds the
+# targets given, if any; exits when the build fails.
+build_release() {
+  [ $# -gt 0 ] || return 0
+  if ! cmake -S "$bench_root" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLINK_BUILD_TESTS=OFF >/dev/null ||
+     ! cmake --build "$BUILD" --target "$@" >/dev/null; then
+    echo "building $* in $BUILD failed" >&2
+    exit 1
+  fi
+}
+
+# Runs "$@" once with its output discarded and prints "SECONDS STATUS".
+time_once() {
+  local out status
+  out=$( { TIMEFORMAT=%R; time { "$@" >/dev/null 2>&1; echo "status $?" >&2; }; } 2>&1 )
+  status=$(printf '%s\n' "$out" | sed -n 's/^status //p')
+  printf '%s %s\n' "$(printf '%s\n' "$out" | grep -v '^status ' | tail -n 1)" "$status"
+}
+
+# Prints the seconds of the fastest of $RUNS runs of "$@". A run whose exit
+# status is not one of $ok_statuses (blank separated; default "0") makes it
+# print "FAILED" and return 1.
+best_time() {
+  local best="" line t status i
+  if command -v hyperfine >/dev/null 2>&1; then
+    local json
+    json=$(mktemp)
+    hyperfine --runs "$RUNS" -i --export-json "$json" "$(printf '%q ' "$@")" >/dev/null 2>&1 || true
+    best=$(tr -d ' \n' < "$json" | sed -n 's/.*"min":\([0-9.eE+-]*\).*/\1/p')
+    rm -f "$json"
+    line=$(time_once "$@")
+    status=${line#* }
+    case " ${ok_statuses:-0} " in *" $status "*) ;; *) echo FAILED; return 1 ;; esac
+    [ -n "$best" ] && { awk -v t="$best" 'BEGIN { printf "%.3f\n", t }'; return 0; }
+  fi
+  for ((i = 0; i < RUNS; i++)); do
+    line=$(time_once "$@")
+    t=${line% *}
+    status=${line#* }
+    case " ${ok_statuses:-0} " in *" $status "*) ;; *) echo FAILED; return 1 ;; esac
+    if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$t; fi
+  done
+  echo "$best"
+}
+
+# a / b with two decimals, or "-" when either is missing or b is 0.
+ratio() {
+  awk -v a="$1" -v b="$2" 'BEGIN { if (a == "" || b == "" || a == "-" || b == "-" || b + 0 == 0) print "-"; else printf "%.2f\n", a / b }'
+}
+
+# The growth of a time per doubling of the size: (t / t_prev) raised to
+# 1 / log2(n / n_prev), so that sizes need not double exactly.
+growth() {
+  local t=$1 tp=$2 n=$3 np=$4
+  awk -v t="$t" -v tp="$tp" -v n="$n" -v np="$np" 'BEGIN {
+    if (tp == "" || tp == "-" || t == "-" || tp + 0 == 0 || t + 0 == 0 || n + 0 <= np + 0) { print "-"; exit }
+    printf "%.2f\n", exp(log(t / tp) * log(2) / log(n / np)) }'
+}
+
+# Whether a is greater than b (as numbers); false when either is "-".
+greater() {
+  awk -v a="$1" -v b="$2" 'BEGIN { exit !(a != "-" && b != "-" && a + 0 > b + 0) }'
+}
+
+# The machine, for the head of a table.
+describe_machine() {
+  local cpu
+  cpu=$(grep -m 1 'model name' /proc/cpuinfo 2>/dev/null | sed 's/.*: //')
+  echo "machine: $(nproc 2>/dev/null || echo '?') cores, ${cpu:-unknown CPU}; best of $RUNS runs"
+}
+
+# The largest resident size of one run of "$@" in MB, or "-" where GNU time
+# is not installed.
+peak_memory_mb() {
+  if [ -x /usr/bin/time ] && /usr/bin/time -f %M true >/dev/null 2>&1; then
+    local file
+    file=$(mktemp)
+    /usr/bin/time -f %M -o "$file" "$@" >/dev/null 2>&1 || true
+    awk '{ kb = $1 } END { printf "%.0f\n", kb / 1024 }' "$file"
+    rm -f "$file"
+  else
+    echo "-"
+  fi
+}
