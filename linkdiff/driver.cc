@@ -1,5 +1,133 @@
 #include "linkdiff/driver.h"
 
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/byte_source.h"
+#include "common/disk_error.h"
+#include "common/failure.h"
+#include "common/output.h"
+#include "common/same_file.h"
+#include "linkdiff/comparer.h"
+
 namespace linkdiff {
-int run(std::vector<std::string>, const common::Streams&) { return 1; }
+
+namespace {
+
+constexpr std::string_view kBanner =
+    "linkdiff - trACELOOM network comparer v1.4 r1\n"
+    "Compares a test netlist with a reference netlist.\n"
+    "\n";
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+// Closed without a look at the result when the handle goes; release() and
+// fclose() to see it.
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+void write_now(std::FILE* stream, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fflush(stream);
+}
+
+[[noreturn]] void report_write_error() {
+  throw common::Failure("linkdiff: error writing report\n");
+}
+
+// The report file must never be one of the inputs: opening it would empty
+// that input before it is read.
+bool is_input(const std::string& name, const std::vector<std::string>& args,
+              std::size_t first_file, std::FILE* standard_input) {
+  for (std::size_t i = first_file; i < args.size(); ++i) {
+    if (args[i] == "-" ? common::same_file(name, standard_input) : common::same_file(name, args[i])) {
+      return true;
+    }
+  }
+  return false;
+}
+
+File open_input(const std::string& name) { return File(std::fopen(name.c_str(), "rb")); }
+
+int compare_files(const std::vector<std::string>& args, const common::Streams& io) {
+  std::size_t first_file = 1;
+  while (first_file < args.size() && args[first_file].c_str()[0] == '-') ++first_file;
+
+  ReaderSettings settings;
+  File report_file;  // none: the report goes to io.out
+  for (std::size_t i = 1; i < first_file; ++i) {
+    const std::string& arg = args[i];
+    switch (arg.c_str()[1]) {
+      case 'c':
+      case 'C':
+        settings.keep_case = false;
+        break;
+      case 'n':
+      case 'N':
+        settings.all_net_names = true;
+        break;
+      case 'o':
+      case 'O': {
+        const std::string name = arg.substr(2);
+        if (is_input(name, args, first_file, io.in)) {
+          throw common::Failure(name + ": cannot create: it is an input file\n");
+        }
+        report_file.reset();  // an earlier -o file stays empty
+        report_file.reset(std::fopen(name.c_str(), "wb"));
+        if (report_file == nullptr) throw common::Failure(name + ": cannot create\n");
+        break;
+      }
+      default:
+        throw common::Failure("linkdiff: bad option: " + arg + "\n");
+    }
+  }
+  if (args.size() - first_file != 2) {
+    throw common::Failure("usage: linkdiff <test file> <reference file>\n");
+  }
+
+  const std::string& test_name = args[first_file];
+  const std::string& reference_name = args[first_file + 1];
+  File test_file = open_input(test_name);
+  File reference_file = reference_name == "-" ? nullptr : open_input(reference_name);
+  std::FILE* reference_stream = reference_name == "-" ? io.in : reference_file.get();
+  std::optional<common::ByteSource> test_bytes;
+  std::optional<common::ByteSource> reference_bytes;
+  if (test_file != nullptr) test_bytes.emplace(test_file.get());
+  if (reference_stream != nullptr) reference_bytes.emplace(reference_stream);
+
+  common::Output report(report_file != nullptr ? report_file.get() : io.out);
+  std::uint64_t entries = 0;
+  try {
+    entries = compare_netlists({test_name, test_bytes ? &*test_bytes : nullptr},
+                               {reference_name, reference_bytes ? &*reference_bytes : nullptr},
+                               settings, report);
+  } catch (...) {
+    report.flush();  // what was written before the failure stays
+    throw;
+  }
+  if (!report.flush()) report_write_error();
+  if (report_file != nullptr && std::fclose(report_file.release()) != 0) report_write_error();
+  return entries == 0 ? 0 : 2;
+}
+
+}  // namespace
+
+int run(std::vector<std::string> args, const common::Streams& io) {
+  write_now(io.err, kBanner);
+  common::install_disk_error_handler();
+  try {
+    return compare_files(args, io);
+  } catch (const common::Failure& failure) {
+    write_now(io.err, failure.message);
+  } catch (const std::bad_alloc&) {
+    write_now(io.err, "linkdiff: out of memory\n");
+  }
+  return 1;
+}
+
 }  // namespace linkdiff

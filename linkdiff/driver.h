@@ -12,6 +12,29 @@ namespace linkdiff {
 // `args` (the program name first). Standard input is io.in, the report goes
 // to io.out unless -o names a file, and the banner and every message go to
 // io.err. Returns the exit status. Both output streams are flushed, not closed.
+//
+// The run: the banner (three lines); the options, which come first and end
+// at the first argument that does not begin with '-'; only the letter after
+// the '-' counts, in either case:
+//   -c      compare without regard to case (a to z read as A to Z);
+//   -n      record net names that contain '$' too;
+//   -oFILE  the report goes to FILE, created at once; a FILE that is one of
+//           the file arguments (also through another path or a link; for
+//           "-", the file standard input reads) is refused before it is
+//           touched; of a repeated -o the last wins, the earlier files stay
+//           empty;
+//   other   "linkdiff: bad option: ARG".
+// Then exactly two file arguments must remain, the test file and the
+// reference file ("-" reads standard input), else "usage: linkdiff <test
+// file> <reference file>". Then the comparison (comparer.h).
+//
+// Status 0 when the report is complete and lists no difference, 2 when it is
+// complete and lists at least one; 1 after every failure, whose one message
+// goes to io.err: those above, "FILE: cannot create", "FILE: cannot create:
+// it is an input file", the failures of compare_netlists, "linkdiff: error
+// writing report" (also when the final flush or the close of the -o file
+// fails) and "linkdiff: out of memory". The run keeps no state outside this
+// call, so it may be called many times in one process.
 int run(std::vector<std::string> args, const common::Streams& io);
 
 }  // namespace linkdiff

@@ -1,0 +1,52 @@
+#include "linkdiff/comparer.h"
+
+#include <string>
+
+#include "common/failure.h"
+#include "linkdiff/connection_store.h"
+#include "linkdiff/difference_report.h"
+#include "linkdiff/net_comparison.h"
+
+namespace linkdiff {
+
+namespace {
+
+void load(const NetlistInput& input, int side, const ReaderSettings& settings,
+          ConnectionStore& store) {
+  if (input.bytes == nullptr) {
+    throw common::Failure(std::string(input.name) + ": cannot open file\n");
+  }
+  load_netlist(input.name, *input.bytes, side, settings, store);
+}
+
+}  // namespace
+
+std::uint64_t compare_netlists(const NetlistInput& test, const NetlistInput& reference,
+                               const ReaderSettings& settings, common::Output& out) {
+  ConnectionStore store;
+  load(test, kTestSide, settings, store);
+  load(reference, kReferenceSide, settings, store);
+  remove_equal_nets(store);
+
+  DifferenceReport report(out, store);
+  report.write_header(test.name, reference.name);
+  report.write_heading("Missing networks:");
+  remove_one_sided_nets(store, kReferenceSide, report);
+  report.write_heading("Extra networks:");
+  remove_one_sided_nets(store, kTestSide, report);
+  add_single_pin_nets(store, kReferenceSide);
+  add_single_pin_nets(store, kTestSide);
+  report.write_heading("Missing connections (opens):");
+  join_nets(store, kReferenceSide, report);
+  report.write_heading("Extra connections (shorts):");
+  join_nets(store, kTestSide, report);
+  remove_equal_nets(store);
+
+  if (!store.side_is_empty(kTestSide) || !store.side_is_empty(kReferenceSide)) {
+    report.write_incomplete_notice();
+    throw common::Failure("linkdiff: internal error\n");
+  }
+  return report.entries();
+}
+
+}  // namespace linkdiff

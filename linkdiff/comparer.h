@@ -1,0 +1,49 @@
+#ifndef LINKDIFF_COMPARER_H_
+#define LINKDIFF_COMPARER_H_
+
+#include <cstdint>
+#include <string_view>
+
+#include "common/byte_source.h"
+#include "common/output.h"
+#include "linkdiff/netlist_reader.h"
+
+namespace linkdiff {
+
+// One netlist to compare.
+struct NetlistInput {
+  // The name as given on the command line ("-" for standard input): the
+  // report's header and the messages about this file show it.
+  std::string_view name;
+  // The file's bytes, or nullptr when the file could not be opened; that is
+  // reported when the file's turn to be read comes.
+  common::ByteSource* bytes;
+};
+
+// The whole comparison of a test netlist with a reference netlist: loads the
+// test file, then the reference file, runs the comparison passes
+// (net_comparison.h) and writes the complete difference report
+// (difference_report.h) to `report`. The driver runs it on the two files of
+// the command line; tests and fuzz targets run it on bytes in memory with an
+// in-memory Output.
+//
+// Returns the number of entries the report lists: 0 when the netlists hold
+// the same nets.
+//
+// Throws common::Failure (message complete with its line end) when a file
+// cannot be opened ("FILE: cannot open file") or read (netlist_reader.h, the
+// store's failures in connection_store.h), when net numbers run out
+// ("linkdiff: network table overflow", net_comparison.h), and when the
+// passes leave a net behind ("linkdiff: internal error", after the report's
+// "Error report is incomplete." notice). May throw std::bad_alloc. Nothing is
+// written to `report` before both files are loaded; what was written before a
+// failure stays there. Does not flush `report`: a failed write is the
+// caller's to find. Keeps no state outside the call.
+//
+// Time and memory are linear in the size of the two inputs.
+std::uint64_t compare_netlists(const NetlistInput& test, const NetlistInput& reference,
+                               const ReaderSettings& settings, common::Output& report);
+
+}  // namespace linkdiff
+
+#endif  // LINKDIFF_COMPARER_H_

@@ -1,0 +1,209 @@
+#ifndef LINKDIFF_CONNECTION_STORE_H_
+#define LINKDIFF_CONNECTION_STORE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace linkdiff {
+
+// Side 0 is the test netlist, side 1 the reference netlist; the other side of
+// s is 1 - s.
+inline constexpr int kTestSide = 0;
+inline constexpr int kReferenceSide = 1;
+
+// A net is numbered by the logical line of its file that holds it; pins that
+// only the other file has get numbers above the file's lines later on. Only
+// numbers 1 to kNetLimit - 1 exist; 0 means "no net".
+using NetNumber = std::uint32_t;
+inline constexpr NetNumber kNetLimit = 2000;
+
+// One (component, pin) pair, shared by both sides.
+using RecordId = std::uint32_t;
+inline constexpr RecordId kNoRecord = UINT32_MAX;
+
+// Everything the comparer knows about the two netlists: one record per
+// distinct (component, pin) pair that either file mentions, and per side the
+// table of nets, each a list of records with an optional name.
+//
+// A record sits at the same time in one net list of each side whose file
+// mentions the pair; on a side whose file lacks it, its net is 0 and it is
+// in no list of that side. Pairs are the same when their component texts and
+// their pin texts are the same byte for byte. A net's list runs newest first:
+// the reverse of the order in which its pairs stand in the file, followed
+// (after merges) by the lists of the nets merged into it, in the order of the
+// merges.
+//
+// Every operation costs constant time (amortised), except side_is_empty,
+// which looks at each net number once: pairs are found through a hash index
+// of their texts, each list knows its last record and its length, and a
+// merged net is not renumbered record by record; its number resolves to the
+// kept net's (net_of). Each record holds its two texts; memory grows with
+// the number of distinct pairs and the length of their texts.
+class ConnectionStore {
+ public:
+  ConnectionStore();
+
+  ConnectionStore(const ConnectionStore&) = delete;
+  ConnectionStore& operator=(const ConnectionStore&) = delete;
+
+  // --- Loading: side 0 first, then side 1.
+
+  // One pair of a file: (component, pin) on the net of logical line `net`.
+  // `hash` is hash_pair of the texts' hash_text (text_hash.h).
+  struct Pair {
+    std::string_view component;
+    std::string_view pin;
+    std::uint64_t hash;
+    std::uint64_t net;
+  };
+
+  // Adds the pair at the head of its net of `side`, for the file called
+  // `file_name`. Throws common::Failure with "FILE: too many networks" when
+  // the net number is 2000 or more, and with "FILE: COMPONENT PIN duplicate
+  // at line N" when this side already holds the pair (in any net). A pair
+  // that the other side holds already is the same record.
+  void enter_pin(int side, const Pair& pair, std::string_view file_name) {
+    enter_pins(side, &pair, 1, file_name);
+  }
+
+  // enter_pin for each of `count` pairs in order, stopping at the first
+  // failure. The lookups of the pairs overlap their waits for memory.
+  void enter_pins(int side, const Pair* pairs, std::size_t count, std::string_view file_name);
+
+  // Names net `net` of `side`, replacing an earlier name. A net number of
+  // 2000 or more has no slot; its name is dropped.
+  void set_net_name(int side, std::uint64_t net, std::string_view name);
+
+  // Ends the load of `side`. `next_line` is the number of the logical line
+  // after the last counted line end (1 + the number of counted line ends);
+  // the nets that add_single_pin_net makes on this side are numbered on from
+  // it, so the first gets next_line + 1.
+  void end_load(int side, std::uint64_t next_line);
+
+  // --- Reading.
+
+  RecordId head(int side, NetNumber net) const { return nets_[side][net].head; }
+  RecordId next(int side, RecordId record) const { return load32(at(record) + 4 * side); }
+  std::uint32_t pin_count(int side, NetNumber net) const { return nets_[side][net].count; }
+  bool has_name(int side, NetNumber net) const { return nets_[side][net].has_name; }
+  std::string_view net_name(int side, NetNumber net) const {
+    const Net& n = nets_[side][net];
+    return std::string_view(names_.data() + n.name_start, n.name_length);
+  }
+  std::string_view component(RecordId record) const {
+    return std::string_view(reinterpret_cast<const char*>(at(record)) + kHeader,
+                            at(record)[kComponentLength]);
+  }
+  std::string_view pin(RecordId record) const {
+    return std::string_view(reinterpret_cast<const char*>(at(record)) + kHeader +
+                                at(record)[kComponentLength],
+                            at(record)[kPinLength]);
+  }
+
+  // The net of `side` that holds the record now (after merges), or 0 when
+  // that side does not have the pair.
+  NetNumber net_of(int side, RecordId record);
+
+  // True when no net of `side` holds a record.
+  bool side_is_empty(int side) const;
+
+  // --- Taking apart.
+
+  // Releases the records of a net: the net becomes empty. Its name stays.
+  // Each of its records must already be, or be about to be, released from
+  // its net on the other side too (or be on no net there).
+  void release_net(int side, NetNumber net);
+
+  void clear_net_name(int side, NetNumber net) { nets_[side][net].has_name = false; }
+
+  // Gives `record`, which `side` lacks, a new net of its own on `side`, with
+  // the next free number and no name. Returns false, changing nothing, when
+  // the numbers of that side are used up.
+  bool add_single_pin_net(int side, RecordId record);
+
+  // Appends the list of net `absorbed` of `side` to the list of net `kept`
+  // (which is not empty); from now on the records of `absorbed` are on
+  // `kept`, and `absorbed` is empty and has no name. `kept` keeps its name.
+  void merge_nets(int side, NetNumber kept, NetNumber absorbed);
+
+ private:
+  // A record is kHeader bytes and then its two texts, at a multiple of 4
+  // bytes in one of chunks_; its id is its place in units of 4 bytes
+  // counted over the chunks (kChunkUnits units each). The header:
+  //   bytes 0-7   the next record of the same net, per side (32 bits each);
+  //   bytes 8-11  the net, per side (16 bits each; 0: that side lacks the
+  //               pair); it may name a net since merged into another;
+  //   byte 12     the component text's length; byte 13 the pin text's.
+  static constexpr std::size_t kNet = 8;
+  static constexpr std::size_t kComponentLength = 12;
+  static constexpr std::size_t kPinLength = 13;
+  static constexpr std::size_t kHeader = 14;
+
+  struct Slot {
+    RecordId record;     // kNoRecord: the slot is free
+    std::uint32_t hash;  // the pair hash's low 32 bits, which place the slot
+  };
+  struct Net {
+    RecordId head = kNoRecord;
+    RecordId tail = kNoRecord;
+    std::uint32_t count = 0;
+    bool has_name = false;
+    std::uint8_t name_length = 0;
+    std::size_t name_start = 0;  // in names_
+  };
+
+  static std::uint32_t load32(const unsigned char* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+  }
+  static void store32(unsigned char* p, std::uint32_t v) { std::memcpy(p, &v, 4); }
+  static std::uint16_t load16(const unsigned char* p) {
+    std::uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+  }
+  static void store16(unsigned char* p, std::uint16_t v) { std::memcpy(p, &v, 2); }
+
+  static constexpr int kChunkBits = 18;
+  static constexpr std::size_t kChunkUnits = std::size_t{1} << kChunkBits;  // 1 MiB a chunk
+
+  const unsigned char* at(RecordId record) const {
+    return chunks_[record >> kChunkBits].get() + 4 * (record & (kChunkUnits - 1));
+  }
+  unsigned char* at(RecordId record) {
+    return chunks_[record >> kChunkBits].get() + 4 * (record & (kChunkUnits - 1));
+  }
+  void set_next(int side, RecordId record, RecordId next) { store32(at(record) + 4 * side, next); }
+  NetNumber raw_net(int side, RecordId record) const { return load16(at(record) + kNet + 2 * side); }
+  void set_net(int side, RecordId record, NetNumber net) {
+    store16(at(record) + kNet + 2 * side, static_cast<std::uint16_t>(net));
+  }
+
+  RecordId find_or_add_record(const Pair& pair);
+  RecordId add_record(const Pair& pair);
+  void grow_index();
+  void link_pin(int side, RecordId id, std::uint64_t net, std::string_view file_name);
+  NetNumber resolve(int side, NetNumber net);
+
+  std::vector<std::unique_ptr<unsigned char[]>> chunks_;  // of records
+  std::size_t next_unit_ = 0;  // where the next record goes, in units of 4 bytes
+  std::size_t record_count_ = 0;
+  std::vector<Slot> index_;           // open addressing, linear probing
+  std::size_t index_mask_ = 0;        // index_.size() - 1
+  std::string names_;                 // the texts of net names, back to back
+  std::vector<Net> nets_[2];          // kNetLimit slots a side; slot 0 unused
+  std::vector<NetNumber> merged_into_[2];  // per net number; itself while kept
+  // Per side: the logical line after the file's last counted line end, then
+  // the number of the last net that add_single_pin_net made.
+  std::uint64_t current_net_[2] = {0, 0};
+};
+
+}  // namespace linkdiff
+
+#endif  // LINKDIFF_CONNECTION_STORE_H_

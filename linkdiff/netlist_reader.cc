@@ -1,0 +1,201 @@
+#include "linkdiff/netlist_reader.h"
+
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "common/failure.h"
+
+namespace linkdiff {
+
+namespace {
+
+constexpr int kEnd = common::ByteSource::kEnd;
+
+enum ByteClass : unsigned char {
+  kSkipped,  // between tokens skipped, inside one dropped
+  kStored,   // begins a token and is stored in it
+  kHigh,     // begins a token but is not stored
+  kEndsToken,
+};
+
+constexpr std::array<ByteClass, 256> make_classes() {
+  std::array<ByteClass, 256> classes{};
+  for (int c = 0; c < 256; ++c) {
+    if (c == ' ' || c == '\t' || c == '\n') {
+      classes[c] = kEndsToken;
+    } else if (c >= 33 && c <= 126) {
+      classes[c] = kStored;
+    } else if (c >= 128) {
+      classes[c] = kHigh;
+    } else {
+      classes[c] = kSkipped;
+    }
+  }
+  return classes;
+}
+
+constexpr std::array<unsigned char, 256> make_fold(bool keep_case) {
+  std::array<unsigned char, 256> fold{};
+  for (int c = 0; c < 256; ++c) {
+    fold[c] = static_cast<unsigned char>(!keep_case && c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  }
+  return fold;
+}
+
+constexpr std::array<ByteClass, 256> kClasses = make_classes();
+constexpr std::array<unsigned char, 256> kKeepCase = make_fold(true);
+constexpr std::array<unsigned char, 256> kUpperCase = make_fold(false);
+
+}  // namespace
+
+TokenReader::TokenReader(common::ByteSource& bytes, bool keep_case)
+    : bytes_(bytes), fold_(keep_case ? kKeepCase.data() : kUpperCase.data()) {}
+
+// Called when put_back_ holds a byte, or when the byte just read is a
+// backslash (which is then in put_back_'s place: the rule starts over).
+int TokenReader::take_slowly() {
+  int c = '\\';
+  if (put_back_ != kNothing) {
+    c = put_back_;
+    put_back_ = kNothing;
+  }
+  while (c == '\\') {
+    const int after = bytes_.get();
+    if (after == '\n') {
+      c = bytes_.get();  // the physical lines join; the line is not counted
+    } else if (after == kEnd) {
+      return kEnd;  // a continuation into nothing
+    } else {
+      put_back_ = after;
+      return c;
+    }
+  }
+  return c;
+}
+
+TokenReader::Result TokenReader::next(char* text) {
+  while (lookahead_ != kEnd && (lookahead_ <= ' ' || lookahead_ == 127)) {
+    if (lookahead_ == '\n') ++line_;
+    lookahead_ = take();
+  }
+  if (lookahead_ == kEnd) return Result::kEnd;
+  std::size_t length = 0;
+  std::uint64_t h = kTextHashSeed;
+  for (;;) {
+    const ByteClass byte_class = kClasses[static_cast<unsigned char>(lookahead_)];
+    if (byte_class == kStored) {
+      if (length == kMaxToken) return Result::kTooLong;
+      const unsigned char c = fold_[lookahead_];
+      text[length++] = static_cast<char>(c);
+      h = hash_byte(h, c);
+    } else if (byte_class == kEndsToken) {
+      break;  // the byte stays: a line end is counted next time
+    }
+    lookahead_ = take();
+    if (lookahead_ == kEnd) break;  // as if a line end followed
+  }
+  length_ = length;
+  hash_ = hash_end(h);
+  return Result::kToken;
+}
+
+namespace {
+
+// One token of a batch: its text and hash_text, and its logical line.
+struct Token {
+  std::string_view text;
+  std::uint64_t hash;
+  std::uint64_t line;
+};
+
+// Takes the tokens of one file two at a time as the pairs of their logical
+// lines and a token left over at the end of a line as its net's name. The
+// tokens come in batches, and the pairs of each batch go to the store
+// together, so that their lookups overlap.
+class NetBuilder {
+ public:
+  NetBuilder(std::string_view file_name, int side, const ReaderSettings& settings,
+             ConnectionStore& store)
+      : file_name_(file_name), side_(side), settings_(settings), store_(store) {}
+
+  // Takes `count` tokens, whose texts stay valid until the call returns.
+  void add(const Token* tokens, std::size_t count) {
+    std::size_t pairs = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      const Token& token = tokens[i];
+      if (!have_first_) {
+        first_ = token;
+        have_first_ = true;
+      } else if (token.line == first_.line) {
+        pairs_[pairs++] = ConnectionStore::Pair{first_.text, token.text,
+                                                hash_pair(first_.hash, token.hash), token.line};
+        have_first_ = false;
+      } else {
+        name_net(first_);
+        first_ = token;
+      }
+    }
+    store_.enter_pins(side_, pairs_, pairs, file_name_);
+    if (have_first_) {
+      // The last token waits for its partner in the next batch: keep its text.
+      std::memmove(kept_text_, first_.text.data(), first_.text.size());
+      first_.text = std::string_view(kept_text_, first_.text.size());
+    }
+  }
+
+  // At the end of the tokens: the last one may still be waiting for a
+  // partner that will not come.
+  void finish() {
+    if (have_first_) name_net(first_);
+    have_first_ = false;
+  }
+
+  static constexpr std::size_t kBatch = 64;
+
+ private:
+  void name_net(const Token& name) {
+    if (settings_.all_net_names || name.text.find('$') == std::string_view::npos) {
+      store_.set_net_name(side_, name.line, name.text);
+    }
+  }
+
+  const std::string_view file_name_;
+  const int side_;
+  const ReaderSettings& settings_;
+  ConnectionStore& store_;
+  bool have_first_ = false;
+  Token first_{};
+  char kept_text_[TokenReader::kMaxToken];
+  ConnectionStore::Pair pairs_[kBatch / 2 + 1];
+};
+
+}  // namespace
+
+void load_netlist(std::string_view file_name, common::ByteSource& bytes, int side,
+                  const ReaderSettings& settings, ConnectionStore& store) {
+  constexpr std::size_t kBatch = NetBuilder::kBatch;
+  Token tokens[kBatch];
+  char texts[kBatch * TokenReader::kMaxToken];
+
+  TokenReader reader(bytes, settings.keep_case);
+  NetBuilder nets(file_name, side, settings, store);
+  TokenReader::Result result = TokenReader::Result::kToken;
+  while (result == TokenReader::Result::kToken) {
+    std::size_t count = 0;
+    char* text = texts;
+    while (count < kBatch && (result = reader.next(text)) == TokenReader::Result::kToken) {
+      tokens[count++] = Token{std::string_view(text, reader.length()), reader.hash(), reader.line()};
+      text += reader.length();
+    }
+    nets.add(tokens, count);  // a failure earlier in the file comes first
+  }
+  if (result == TokenReader::Result::kTooLong || bytes.read_failed()) {
+    throw common::Failure(std::string(file_name) + ": syntax error at line " +
+                          std::to_string(reader.line()) + "\n");
+  }
+  nets.finish();
+  store.end_load(side, reader.line());
+}
+
+}  // namespace linkdiff

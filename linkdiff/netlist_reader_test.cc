@@ -1,0 +1,193 @@
+#include "linkdiff/netlist_reader.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/failure.h"
+
+namespace linkdiff {
+namespace {
+
+// Every token of `input` as "TEXT@LINE", then how the reader stopped.
+std::string tokens_of(std::string_view input, bool keep_case = true) {
+  common::ByteSource bytes(input);
+  TokenReader reader(bytes, keep_case);
+  std::string shown;
+  for (;;) {
+    switch (reader.next()) {
+      case TokenReader::Result::kToken:
+        shown += std::string(reader.text()) + "@" + std::to_string(reader.line()) + " ";
+        continue;
+      case TokenReader::Result::kEnd:
+        return shown + "end@" + std::to_string(reader.line());
+      case TokenReader::Result::kTooLong:
+        return shown + "too long@" + std::to_string(reader.line());
+    }
+  }
+}
+
+struct Case {
+  const char* what;
+  std::string input;
+  std::string expected;
+};
+
+void check(const std::vector<Case>& cases, bool keep_case = true) {
+  for (const Case& c : cases) {
+    EXPECT_EQ(tokens_of(c.input, keep_case), c.expected) << c.what;
+  }
+}
+
+TEST(TokenReaderTest, SortsBytesIntoTheirClasses) {
+  check({
+      {"blanks and tabs anywhere change nothing", " \tU1  3\t \n", "U1@1 3@1 end@2"},
+      {"line feeds count logical lines, also empty ones", "A\n\n\nB\n", "A@1 B@4 end@5"},
+      {"CR LF is one line end", "A\r\nB\r\n", "A@1 B@2 end@3"},
+      {"a lone CR inside a token is dropped and joins the pieces", "A\rB", "AB@1 end@1"},
+      {"a lone CR or form feed between tokens separates them", "A \r B \f C", "A@1 B@1 C@1 end@1"},
+      {"control bytes and 127 inside a token are dropped", std::string("U\x01\x7f" "1\0x", 6),
+       "U1x@1 end@1"},
+      {"127 between tokens is skipped", "A \x7f B", "A@1 B@1 end@1"},
+      {"bytes 128 to 255 are dropped but begin a token", "\x80 \xff\xfe U\xe9" "1",
+       "@1 @1 U1@1 end@1"},
+      {"every printable byte is stored", "!\"#$%&'()*+,-./~{|}", "!\"#$%&'()*+,-./~{|}@1 end@1"},
+      {"an empty input has no token", "", "end@1"},
+      {"a final Ctrl-Z is not part of the text", "A\n\x1a", "A@1 end@2"},
+  });
+}
+
+TEST(TokenReaderTest, BackslashBeforeALineEndJoinsThePhysicalLines) {
+  check({
+      {"between tokens: the logical line goes on", "A 1 \\\n  B 2\nC", "A@1 1@1 B@1 2@1 C@2 end@2"},
+      {"inside a token: the pieces form one token", "AB\\\nCD 1\n", "ABCD@1 1@1 end@2"},
+      {"with CR LF line ends too", "A\\\r\nB\r\n", "AB@1 end@2"},
+      {"a continued line may itself be continued", "A\\\n\\\nB C", "AB@1 C@1 end@1"},
+      {"a backslash then a blank is an ordinary token", "A \\ \nB", "A@1 \\@1 B@2 end@2"},
+      {"a backslash inside a token stays", "A\\B C\\", "A\\B@1 C@1 end@1"},
+      {"the byte after a lone backslash is read by the same rule", "A\\\\\nB",
+       "A\\B@1 end@1"},
+      {"a backslash before the end of the input vanishes", "U1 1 \\", "U1@1 1@1 end@1"},
+      {"also right after a token", "U1 1\\", "U1@1 1@1 end@1"},
+  });
+}
+
+TEST(TokenReaderTest, TheEndOfTheInputEndsATokenLikeALineEnd) {
+  check({
+      {"last line without a line feed loses nothing", "U1 1\nU2 2", "U1@1 1@1 U2@2 2@2 end@2"},
+      {"a token of dropped bytes only", "A \x80", "A@1 @1 end@1"},
+  });
+}
+
+TEST(TokenReaderTest, FoldsLettersOnlyWhenCaseIsNotKept) {
+  check({{"letters a to z become upper case, nothing else changes", "u1 aZ9_{}\x80x", "U1@1 AZ9_{}X@1 end@1"}},
+        false);
+  check({{"kept as they stand by default", "u1 aZ", "u1@1 aZ@1 end@1"}});
+}
+
+TEST(TokenReaderTest, StoresAtMost129Characters) {
+  const std::string longest(129, 'x');
+  check({
+      {"129 characters are one token", longest + " 1", longest + "@1 1@1 end@1"},
+      {"dropped bytes do not count", longest + "\x80\x01 1", longest + "@1 1@1 end@1"},
+      {"a 130th stops the reader at its line", "A\n\nB " + longest + "y", "A@1 B@3 too long@3"},
+  });
+}
+
+std::string load_failure(std::string_view input, ReaderSettings settings = {}) {
+  ConnectionStore store;
+  common::ByteSource bytes(input);
+  try {
+    load_netlist("t.net", bytes, kTestSide, settings, store);
+  } catch (const common::Failure& failure) {
+    return failure.message;
+  }
+  return "";
+}
+
+// The nets of side 0 as "NUMBER NAME: COMPONENT PIN, ..." in list order, one
+// per line, nets without pins and names left out.
+std::string nets_of(std::string_view input, ReaderSettings settings = {}) {
+  ConnectionStore store;
+  common::ByteSource bytes(input);
+  load_netlist("t.net", bytes, kTestSide, settings, store);
+  std::string shown;
+  for (NetNumber net = 1; net < kNetLimit; ++net) {
+    const bool named = store.has_name(kTestSide, net);
+    if (store.head(kTestSide, net) == kNoRecord && !named) continue;
+    shown += std::to_string(net) + " " +
+             (named ? std::string(store.net_name(kTestSide, net)) : std::string("-")) + ":";
+    for (RecordId r = store.head(kTestSide, net); r != kNoRecord; r = store.next(kTestSide, r)) {
+      shown += " " + std::string(store.component(r)) + " " + std::string(store.pin(r));
+    }
+    shown += "\n";
+  }
+  return shown;
+}
+
+TEST(LoadNetlistTest, PairsTokensAndTakesAnOddLastOneAsTheName) {
+  EXPECT_EQ(nets_of("U1 3 U2 7 CLK\n"
+                    "U1 1 U2 1\n"
+                    "RESET\n"
+                    "\n"
+                    "A 1 B\n"),
+            "1 CLK: U2 7 U1 3\n"
+            "2 -: U2 1 U1 1\n"
+            "3 RESET:\n"
+            "5 B: A 1\n");
+}
+
+TEST(LoadNetlistTest, ANameOnItsOwnLineIsNotJoinedToThePairsBefore) {
+  EXPECT_EQ(nets_of("A 1 B 2\nN\n"), "1 -: B 2 A 1\n2 N:\n");
+}
+
+TEST(LoadNetlistTest, NamesWithDollarCountOnlyWithAllNetNames) {
+  EXPECT_EQ(nets_of("A 1 N$12\n"), "1 -: A 1\n");
+  EXPECT_EQ(nets_of("A 1 N$12\n", ReaderSettings{true, true}), "1 N$12: A 1\n");
+}
+
+TEST(LoadNetlistTest, CaseFoldingMakesOnePairOfTwoSpellings) {
+  EXPECT_EQ(load_failure("u1 a\nU1 A\n"), "");
+  EXPECT_EQ(load_failure("u1 a\nU1 A\n", ReaderSettings{false, false}),
+            "t.net: U1 A duplicate at line 2\n");
+}
+
+TEST(LoadNetlistTest, PairsMayStandOnLines1To1999Only) {
+  const std::string blank_lines(1998, '\n');
+  EXPECT_EQ(load_failure(blank_lines + "A 1\n"), "");
+  EXPECT_EQ(load_failure(blank_lines + "\nA 1\n"), "t.net: too many networks\n");
+  // The counter does not wrap: line 65537 is not line 1.
+  EXPECT_EQ(load_failure(std::string(65536, '\n') + "A 1\n"), "t.net: too many networks\n");
+}
+
+TEST(LoadNetlistTest, ANameOnLine2000OrLaterIsDropped) {
+  // LATER stands on line 65541, which a 16-bit counter would take for 5.
+  EXPECT_EQ(nets_of(std::string(1999, '\n') + "LATE\n" + std::string(65540 - 2000, '\n') + "LATER"),
+            "");
+}
+
+TEST(LoadNetlistTest, ATooLongTokenIsASyntaxErrorAtItsLogicalLine) {
+  EXPECT_EQ(load_failure("A 1\n\nB \\\n" + std::string(130, 'x') + "\n"),
+            "t.net: syntax error at line 3\n");
+}
+
+TEST(LoadNetlistTest, AFailedReadIsASyntaxError) {
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  std::FILE* write_only = std::freopen(nullptr, "wb", file);
+  ASSERT_NE(write_only, nullptr);
+  ConnectionStore store;
+  common::ByteSource bytes(write_only);
+  try {
+    load_netlist("t.net", bytes, kTestSide, ReaderSettings{}, store);
+    ADD_FAILURE() << "the load should fail";
+  } catch (const common::Failure& failure) {
+    EXPECT_EQ(failure.message, "t.net: syntax error at line 1\n");
+  }
+  std::fclose(write_only);
+}
+
+}  // namespace
+}  // namespace linkdiff
