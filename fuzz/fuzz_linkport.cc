@@ -1,0 +1,41 @@
+// Fuzz target for the converter. The first byte chooses the input format;
+// the rest is the netlist. Every input must end either in a complete
+// conversion or in one of the converter's own failures, and every physical
+// line that the converter writes must fit in 80 columns.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "common/byte_source.h"
+#include "common/failure.h"
+#include "common/output.h"
+#include "linkport/convert.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  static constexpr linkport::InputFormat kFormats[] = {
+      linkport::InputFormat::kFutureNet, linkport::InputFormat::kDunmar,
+      linkport::InputFormat::kSchema};
+  linkport::InputFormat format = kFormats[data[0] % 3];
+  std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+  common::ByteSource in(text);
+  common::Output out;
+  try {
+    linkport::convert(format, in, out);
+  } catch (const common::Failure&) {
+    // A syntax error: what was written so far must still obey the layout.
+  }
+  std::string_view written = out.memory();
+  std::size_t column = 0;
+  for (char c : written) {
+    if (c == '\n') {
+      column = 0;
+    } else if (c != '\r' && ++column > 80) {
+      std::fprintf(stderr, "an output line is longer than 80 columns\n");
+      std::abort();
+    }
+  }
+  return 0;
+}
