@@ -52,8 +52,9 @@ constexpr std::array<unsigned char, 256> kUpperCase = make_fold(false);
 TokenReader::TokenReader(common::ByteSource& bytes, bool keep_case)
     : bytes_(bytes), fold_(keep_case ? kKeepCase.data() : kUpperCase.data()) {}
 
-// Called when put_back_ holds a byte, or when the byte just read is a
-// backslash (which is then in put_back_'s place: the rule starts over).
+// The rest of take(): either put_back_ holds the byte seen after a lone
+// backslash, which is read now by the same rule, or the byte just read from
+// the source is a backslash.
 int TokenReader::take_slowly() {
   int c = '\\';
   if (put_back_ != kNothing) {
