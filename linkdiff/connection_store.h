@@ -170,8 +170,8 @@ class ConnectionStore {
   }
   static void store16(unsigned char* p, std::uint16_t v) { std::memcpy(p, &v, 2); }
 
-  static constexpr int kChunkBits = 18;
-  static constexpr std::size_t kChunkUnits = std::size_t{1} << kChunkBits;  // 1 MiB a chunk
+  static constexpr int kChunkBits = 14;
+  static constexpr std::size_t kChunkUnits = std::size_t{1} << kChunkBits;  // 64 KiB a chunk
 
   const unsigned char* at(RecordId record) const {
     return chunks_[record >> kChunkBits].get() + 4 * (record & (kChunkUnits - 1));
