@@ -6,8 +6,10 @@
 #   bench/run_linkdiff.sh [LINKDIFF]
 #
 # Without LINKDIFF a release build is made in build/bench. The inputs are
-# generated into bench/data/diff/ (kept for later runs), the reports written
-# into bench/out/. Settings from the environment:
+# generated into bench/data/diff/ and kept for later runs; a report that does
+# not list what the generator predicts is kept in bench/out/. Several runs
+# may share the tree at once (each works in a folder of its own), but their
+# times then disturb each other. Settings from the environment:
 #   SHAPES  shapes to run (default: board components bigparts joined absorbed)
 #   SIZES   pairs per file (default: 125k 250k 500k 1M 2M 4M)
 #   RUNS    runs of each command; the fastest counts (default: 3)
@@ -50,18 +52,19 @@ for shape in $SHAPES; do
     ref_file=$data/$shape-$size.ref.net
     stats=$data/$shape-$size.stats
     if [ ! -s "$stats" ] || [ "$gen" -nt "$stats" ]; then
-      if ! "$gen" diff "$shape" "$size" "$test_file" "$ref_file" ||
-         ! "$gen" check "$test_file" "$ref_file" > "$stats.new"; then
+      if ! "$gen" diff "$shape" "$size" "$work/test.net" "$work/ref.net" ||
+         ! "$gen" check "$work/test.net" "$work/ref.net" > "$work/stats"; then
         echo "$shape $size: generating the inputs failed" >&2
         failed=1
         continue
       fi
-      mv "$stats.new" "$stats"
+      mv "$work/test.net" "$test_file"
+      mv "$work/ref.net" "$ref_file"
+      mv "$work/stats" "$stats"
     fi
 
     # One run that writes the report, to compare its sections with the check.
-    report=$out/$shape-$size.report
-    rm -f "$report"
+    report=$work/$shape-$size.report
     "$linkdiff" "-o$report" "$test_file" "$ref_file" 2>/dev/null
     status=$?
     if [ "$status" -ne 0 ] && [ "$status" -ne 2 ]; then
@@ -71,7 +74,8 @@ for shape in $SHAPES; do
     fi
     verdict=ok
     if ! cmp -s <(grep '^report\.' "$stats") <(awk -f "$bench_dir/report_sections.awk" "$report"); then
-      verdict=MISMATCH
+      verdict="MISMATCH (report kept in bench/out/)"
+      cp "$report" "$out/"
       failed=1
     fi
 

@@ -5,11 +5,12 @@
 #   bench/run_linkport.sh [LINKPORT [LINKDIFF]]
 #
 # Without the programs a release build is made in build/bench. The inputs go
-# to bench/data/port/ (kept for later runs), the converted netlist to
-# bench/out/x.net. For the smallest size of each format the converted netlist
-# is also compared with the native netlist that the generator expects: its
-# tokens must be the same, in the same order, and linkdiff must find the two
-# equal (status 0). Settings from the environment:
+# to bench/data/port/ and are kept for later runs; the converted netlist is
+# written to x.net in a folder of the run's own under bench/out/, and kept
+# as bench/out/x.net when it is wrong. For the smallest size of each format
+# the converted netlist is also compared with the native netlist that the
+# generator expects: its tokens must be the same, in the same order, and
+# linkdiff must find the two equal (status 0). Settings from the environment:
 #   FORMATS  formats to run (default: fnh fn2 fn4 dnm sch)
 #   SIZES    input sizes in bytes (default: 25M 50M 100M 200M)
 #   RUNS     runs of each command; the fastest counts (default: 3)
@@ -62,15 +63,16 @@ for format in $FORMATS; do
     want_expected=""
     [ "$size" = "$smallest" ] && want_expected=$expected
     if [ ! -s "$input" ] || [ "$gen" -nt "$input" ] || { [ -n "$want_expected" ] && [ ! -s "$expected" ]; }; then
-      if ! "$gen" port "$format" "$size" "$input" $want_expected; then
+      if ! "$gen" port "$format" "$size" "$work/input" ${want_expected:+"$work/expected.net"}; then
         echo "$format $size: generating the input failed" >&2
         failed=1
         continue
       fi
+      [ -z "$want_expected" ] || mv "$work/expected.net" "$expected"
+      mv "$work/input" "$input"
     fi
 
-    converted=$out/x.net
-    rm -f "$converted"
+    converted=$work/x.net
     if ! "$linkport" "$option" "-o$converted" "$input" 2>/dev/null; then
       printf '%-6s %6s  linkport failed\n' "$format" "$size"
       failed=1
@@ -80,10 +82,12 @@ for format in $FORMATS; do
     if [ -n "$want_expected" ]; then
       verdict=clean
       if ! cmp -s <(tokens "$converted") <(tokens "$expected"); then
-        verdict=TOKENS-DIFFER
+        verdict="TOKENS-DIFFER (kept as bench/out/x.net)"
+        cp "$converted" "$out/x.net"
         failed=1
-      elif ! "$linkdiff" "-o$out/x.report" "$converted" "$expected" 2>/dev/null; then
-        verdict=LINKDIFF-DIFFERS
+      elif ! "$linkdiff" "-o$work/x.report" "$converted" "$expected" 2>/dev/null; then
+        verdict="LINKDIFF-DIFFERS (kept as bench/out/x.net)"
+        cp "$converted" "$out/x.net"
         failed=1
       fi
     fi

@@ -7,6 +7,11 @@ RUNS=${RUNS:-3}
 BUILD=${BUILD:-$bench_root/build/bench}
 out=$bench_dir/out
 mkdir -p "$out"
+# Each run works in a folder of its own, so that runs at the same time in one
+# tree never read each other's half-written files; finished inputs are
+# renamed into bench/data/ in one step.
+work=$(mktemp -d "$out/run.XXXXXX")
+trap 'rm -rf "$work"' EXIT
 
 # The number that a size such as 125k, 4M or 25M stands for.
 count_of() {
