@@ -2,8 +2,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <memory>
-#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,7 +9,9 @@
 #include "common/byte_source.h"
 #include "common/disk_error.h"
 #include "common/failure.h"
+#include "common/file_handle.h"
 #include "common/output.h"
+#include "common/program_run.h"
 #include "common/same_file.h"
 #include "linkdiff/comparer.h"
 
@@ -24,17 +24,7 @@ constexpr std::string_view kBanner =
     "Compares a test netlist with a reference netlist.\n"
     "\n";
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-// Closed without a look at the result when the handle goes; release() and
-// fclose() to see it.
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-void write_now(std::FILE* stream, std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
-  std::fflush(stream);
-}
+using File = common::FileHandle;
 
 [[noreturn]] void report_write_error() {
   throw common::Failure("linkdiff: error writing report\n");
@@ -118,16 +108,10 @@ int compare_files(const std::vector<std::string>& args, const common::Streams& i
 }  // namespace
 
 int run(std::vector<std::string> args, const common::Streams& io) {
-  write_now(io.err, kBanner);
+  common::write_now(io.err, kBanner);
   common::install_disk_error_handler();
-  try {
-    return compare_files(args, io);
-  } catch (const common::Failure& failure) {
-    write_now(io.err, failure.message);
-  } catch (const std::bad_alloc&) {
-    write_now(io.err, "linkdiff: out of memory\n");
-  }
-  return 1;
+  return common::run_guarded(io.err, "linkdiff: out of memory\n",
+                             [&] { return compare_files(args, io); });
 }
 
 }  // namespace linkdiff

@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "linkport/file_handle.h"
+#include "common/file_handle.h"
+
 #include "linkport/text_fields.h"
 
 namespace linkport {
@@ -50,7 +51,7 @@ void read_defaults(common::ByteSource& in, Defaults& defaults) {
 
 void read_defaults_file(Defaults& defaults) {
   std::string name = defaults_file_name();
-  FileHandle file(std::fopen(name.c_str(), "rb"));
+  common::FileHandle file(std::fopen(name.c_str(), "rb"));
   if (file == nullptr) return;
   common::ByteSource in(file.get());
   read_defaults(in, defaults);

@@ -10,12 +10,13 @@
 #include "common/byte_source.h"
 #include "common/disk_error.h"
 #include "common/failure.h"
+#include "common/file_handle.h"
 #include "common/output.h"
+#include "common/program_run.h"
 #include "common/same_file.h"
 #include "linkport/convert.h"
 #include "linkport/defaults_file.h"
 #include "linkport/failures.h"
-#include "linkport/file_handle.h"
 #include "linkport/text_fields.h"
 
 namespace linkport {
@@ -39,13 +40,6 @@ constexpr std::string_view kUsage =
 constexpr std::string_view kDefaultsOutOfMemory =
     "\r\nno memory available for defaults file data\r\n";
 
-// Writes `text` to `stream` at once. Used for standard error and for the
-// console texts on standard output, which bypass the netlist's buffer.
-void write_now(std::FILE* stream, std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
-  std::fflush(stream);
-}
-
 InputFormat format_from_defaults(const Defaults& defaults) {
   switch (defaults.net_format.c_str()[0]) {
     case 'f':
@@ -67,11 +61,11 @@ std::optional<std::string> input_file_name(const std::vector<std::string>& args)
   return std::nullopt;
 }
 
-FileHandle create_output(const char* name, const std::optional<std::string>& input_name) {
+common::FileHandle create_output(const char* name, const std::optional<std::string>& input_name) {
   if (input_name && common::same_file(name, *input_name)) {
     throw common::Failure("can't create output file: it is the input file\n");
   }
-  FileHandle file(std::fopen(name, "wb"));
+  common::FileHandle file(std::fopen(name, "wb"));
   if (file == nullptr) throw common::Failure("can't create output file\n");
   return file;
 }
@@ -81,19 +75,19 @@ int convert_files(std::vector<std::string>& args, const common::Streams& io) {
   try {
     read_defaults_file(defaults);
   } catch (const std::bad_alloc&) {
-    write_now(io.out, kDefaultsOutOfMemory);
+    common::write_now(io.out, kDefaultsOutOfMemory);
     return 1;
   }
   InputFormat format = format_from_defaults(defaults);
 
   const std::optional<std::string> input_name = input_file_name(args);
-  FileHandle output_file;  // none: the netlist goes to io.out
+  common::FileHandle output_file;  // none: the netlist goes to io.out
   OptionScanner options(args, "-");
   while (std::optional<std::string> option = options.take_option()) {
     const char letter = option->c_str()[0];
     switch (letter) {
       case '?':
-        write_now(io.out, kUsage);
+        common::write_now(io.out, kUsage);
         return 0;
       case 'f':
       case 'F':
@@ -116,17 +110,17 @@ int convert_files(std::vector<std::string>& args, const common::Streams& io) {
         std::string warning = "warning: '-";
         warning += letter;
         warning += "' unknown option\n";
-        write_now(io.err, warning);
+        common::write_now(io.err, warning);
         break;
       }
     }
   }
   if (args.size() < 2) {
-    write_now(io.out, kUsage);
+    common::write_now(io.out, kUsage);
     return 0;
   }
 
-  FileHandle input(std::fopen(args[1].c_str(), "rb"));
+  common::FileHandle input(std::fopen(args[1].c_str(), "rb"));
   if (input == nullptr) throw common::Failure("can't open input file\n");
   common::ByteSource in(input.get());
   common::Output out(output_file != nullptr ? output_file.get() : io.out);
@@ -138,7 +132,7 @@ int convert_files(std::vector<std::string>& args, const common::Streams& io) {
   }
   if (!out.flush()) write_error();
   if (output_file != nullptr && out.bytes_written() == 0) {
-    write_now(io.err, "warning: nothing written to output file\n");
+    common::write_now(io.err, "warning: nothing written to output file\n");
   }
   input.reset();
   if (output_file != nullptr && std::fclose(output_file.release()) != 0) write_error();
@@ -148,16 +142,9 @@ int convert_files(std::vector<std::string>& args, const common::Streams& io) {
 }  // namespace
 
 int run(std::vector<std::string> args, const common::Streams& io) {
-  write_now(io.err, kBanner);
+  common::write_now(io.err, kBanner);
   common::install_disk_error_handler();
-  try {
-    return convert_files(args, io);
-  } catch (const common::Failure& failure) {
-    write_now(io.err, failure.message);
-  } catch (const std::bad_alloc&) {
-    write_now(io.err, "out of memory\n");
-  }
-  return 1;
+  return common::run_guarded(io.err, "out of memory\n", [&] { return convert_files(args, io); });
 }
 
 }  // namespace linkport

@@ -1,10 +1,10 @@
-#ifndef LINKPORT_FILE_HANDLE_H_
-#define LINKPORT_FILE_HANDLE_H_
+#ifndef COMMON_FILE_HANDLE_H_
+#define COMMON_FILE_HANDLE_H_
 
 #include <cstdio>
 #include <memory>
 
-namespace linkport {
+namespace common {
 
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -14,6 +14,6 @@ struct FileCloser {
 // handle goes; call release() and fclose() to see the result of the close.
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
-}  // namespace linkport
+}  // namespace common
 
-#endif  // LINKPORT_FILE_HANDLE_H_
+#endif  // COMMON_FILE_HANDLE_H_
