@@ -92,6 +92,8 @@ describe_machine() {
   local cpu
   cpu=$(grep -m 1 'model name' /proc/cpuinfo 2>/dev/null | sed 's/.*: //')
   echo "machine: $(nproc 2>/dev/null || echo '?') cores, ${cpu:-unknown CPU}; best of $RUNS runs"
+  # Other work on the machine disturbs the times: say how busy it was.
+  [ -r /proc/loadavg ] && echo "load average at the start: $(cut -d ' ' -f 1-3 /proc/loadavg)"
 }
 
 # The largest resident size of one run of "$@" in MB, or "-" where GNU time
