@@ -1,7 +1,8 @@
 // Fuzz target for the converter. The first byte chooses the input format;
 // the rest is the netlist. Every input must end either in a complete
 // conversion or in one of the converter's own failures, and every physical
-// line that the converter writes must fit in 80 columns.
+// line that the converter writes must fit in 80 columns (81 where a blank
+// guards a final backslash, see netlist_writer.h).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -28,14 +29,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A syntax error: what was written so far must still obey the layout.
   }
   std::string_view written = out.memory();
-  std::size_t column = 0;
-  for (char c : written) {
-    if (c == '\n') {
-      column = 0;
-    } else if (c != '\r' && ++column > 80) {
+  while (!written.empty()) {
+    std::size_t end = written.find('\n');
+    std::string_view line = written.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    bool guarded = line.size() >= 2 && line.substr(line.size() - 2) == "\\ ";
+    if (line.size() > (guarded ? 81u : 80u)) {
       std::fprintf(stderr, "an output line is longer than 80 columns\n");
       std::abort();
     }
+    if (end == std::string_view::npos) break;
+    written.remove_prefix(end + 1);
   }
   return 0;
 }

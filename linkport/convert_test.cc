@@ -161,7 +161,9 @@ TEST(DunmarTest, LinesOfPairsAndNames) {
           {"errors count blank lines", "\n\n\n\nU1 " + k13 + "\n", "", syntax(5)},
           {"an input ending right after its last token", "U1 1\nU2 2", "U1 1\n", syntax(2)},
           {"an input ending after a token and blanks", "U1 1\nU2 2 A  ", "U1 1\nU2 2", syntax(2)},
-          {"a backslash is an ordinary character", "U\\1 2\\ \\\n", "U\\1 2\\  \\\n", ""},
+          {"a backslash is an ordinary character; a blank keeps a final one from continuing "
+           "the line",
+           "U\\1 2\\ \\\n", "U\\1 2\\  \\ \n", ""},
           {"every other byte belongs to the token", "U\0\x80 1\r\x01 N\n"s,
            "U\0\x80 1\r\x01  N\n"s, ""},
           {"CR LF line ends", "U1 1 A\r\nB\r\n", "U1 1  A\n  B\n", ""},

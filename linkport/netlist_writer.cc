@@ -1,10 +1,11 @@
 #include "linkport/netlist_writer.h"
 
-
 namespace linkport {
 
 namespace {
 constexpr int kLineWidth = 80;
+
+bool ends_in_backslash(std::string_view text) { return !text.empty() && text.back() == '\\'; }
 }  // namespace
 
 void NetlistWriter::write_pair(std::string_view component, std::string_view pin) {
@@ -26,11 +27,13 @@ void NetlistWriter::write_pair(std::string_view component, std::string_view pin)
   out_.put(' ');
   write(pin);
   out_column_ += static_cast<int>(component.size() + 1 + pin.size());
+  last_ends_in_backslash_ = ends_in_backslash(pin);
   check();
 }
 
 void NetlistWriter::write_net_name(std::string_view name) {
-  if (static_cast<long long>(name.size()) + out_column_ + 2 > kLineWidth) {
+  const int guard = ends_in_backslash(name) ? 1 : 0;
+  if (static_cast<long long>(name.size()) + guard + out_column_ + 2 > kLineWidth) {
     write(" \\");
     write(common::kLineEnd);
     write(wrap_ == NameWrap::kOneBlank ? " " : "  ");
@@ -38,15 +41,21 @@ void NetlistWriter::write_net_name(std::string_view name) {
     write("  ");
   }
   write(name);
-  write(common::kLineEnd);
-  reset_counters();
+  last_ends_in_backslash_ = guard != 0;
+  end_line();
   check();
 }
 
 void NetlistWriter::end_net_line() {
-  write(common::kLineEnd);
-  reset_counters();
+  end_line();
   check();
+}
+
+void NetlistWriter::end_line() {
+  if (last_ends_in_backslash_) out_.put(' ');
+  write(common::kLineEnd);
+  last_ends_in_backslash_ = false;
+  reset_counters();
 }
 
 }  // namespace linkport

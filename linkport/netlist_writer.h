@@ -37,6 +37,14 @@ enum class NameWrap {
 //     not exceed 80, else it is wrapped as `wrap` says.
 // Lines end with common::kLineEnd.
 //
+// A text that ends in a backslash (names such as WR\ for an active-low
+// signal) never stands directly before a line end: the native reader would
+// take the backslash and the line end as a continuation and join the next
+// net to this one. A blank goes between them, which makes the backslash an
+// ordinary character again; a name counts that blank when it is fitted to
+// the line. Only a 78-character name ending in a backslash, in the DuNMAR
+// layout, so gets a line of 81 characters.
+//
 // Every write is checked: when the output has failed, the writer ends the run
 // through write_error() ("error during write").
 class NetlistWriter {
@@ -68,6 +76,8 @@ class NetlistWriter {
 
  private:
   void write(std::string_view bytes) { out_.write(bytes); }
+  // Ends the physical line, and with it the net.
+  void end_line();
   void check() {
     if (out_.failed()) write_error();
   }
@@ -76,6 +86,7 @@ class NetlistWriter {
   NameWrap wrap_;
   int out_column_ = 0;
   int pairs_on_line_ = 0;
+  bool last_ends_in_backslash_ = false;  // the last text written ends in "\\"
 };
 
 }  // namespace linkport

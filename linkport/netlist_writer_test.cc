@@ -94,6 +94,19 @@ TEST(NetlistWriterTest, KeepsEveryLineWithinEightyColumns) {
        NameWrap::kOneBlank, "U1 1  \n"},
       {"a line of pairs without a name ends bare", {{{"U1", "3"}, {"U2", "7"}}, std::nullopt},
        NameWrap::kTwoBlanks, "U1 3  U2 7\n"},
+      // A backslash directly before a line end would continue the line.
+      {"a name ending in a backslash is followed by a blank", {{{"U1", "1"}}, "WR\\"},
+       NameWrap::kOneBlank, "U1 1  WR\\ \n"},
+      {"so is a last pin ending in a backslash", {{{"U1", "1"}, {"U2", "A\\"}}, std::nullopt},
+       NameWrap::kTwoBlanks, "U1 1  U2 A\\ \n"},
+      {"a backslash inside a name or before a separator needs nothing",
+       {{{"U1\\", "1\\"}, {"U2", "1"}}, "A\\B"}, NameWrap::kOneBlank, "U1\\ 1\\  U2 1  A\\B\n"},
+      {"the blank counts when the name is fitted to the line",
+       {six_character_pairs(10, 9), "ABCDEFG\\"}, NameWrap::kOneBlank,
+       nine_pairs + " \\\n ABCDEFG\\ \n"},
+      {"a 78-character name ending in a backslash wraps; DuNMAR's line is 81",
+       {{}, name78.substr(1) + "\\"}, NameWrap::kTwoBlanks,
+       " \\\n  " + name78.substr(1) + "\\ \n"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(write_nets({c.net}, c.wrap), c.expected) << c.what;

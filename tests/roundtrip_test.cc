@@ -4,7 +4,8 @@
 // with status 0.
 //
 // Runs over the example design in examples/ (one design in all five input
-// layouts, beside its native netlist design.net) and over the netlists in the
+// layouts, beside its native netlist design.net), over the fixtures in
+// tests/roundtrip/ (each beside its native netlist), and over the netlists in the
 // realworld folder (see its README: each design folder holds the inputs that
 // another schematic program wrote, with expected.net, and
 // expected.<input>.net or expected.<input>.fail where the converter's rules
@@ -12,7 +13,8 @@
 // more with every line feed turned into CR LF.
 //
 // Paths come from compile definitions, or from the command line:
-//   roundtrip_test [--linkport=PATH] [--linkdiff=PATH] [--examples=DIR] [--realworld=DIR]
+//   roundtrip_test [--linkport=PATH] [--linkdiff=PATH] [--examples=DIR] [--fixtures=DIR]
+//                  [--realworld=DIR]
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -46,12 +48,16 @@ namespace fs = std::filesystem;
 #ifndef REALWORLD_DIR
 #define REALWORLD_DIR ""
 #endif
+#ifndef FIXTURES_DIR
+#define FIXTURES_DIR ""
+#endif
 
 struct Paths {
   std::string linkport = LINKPORT_PATH;
   std::string linkdiff = LINKDIFF_PATH;
   std::string examples = EXAMPLES_DIR;
   std::string realworld = REALWORLD_DIR;
+  std::string fixtures = FIXTURES_DIR;
 };
 
 Paths& paths() {
@@ -228,6 +234,40 @@ std::string test_name(std::string text) {
   return text;
 }
 
+// The input layouts by file extension, and the option that reads each.
+struct Layout {
+  const char* extension;
+  const char* option;
+};
+constexpr Layout kLayouts[] = {
+    {"fnh", "-f"}, {"fn2", "-f"}, {"fn4", "-f"}, {"dnm", "-h"}, {"sch", "-s"}};
+
+// Small inputs that each show one way a conversion could go wrong, beside
+// their native netlists (tests/roundtrip/README.md).
+void register_fixtures() {
+  const char* kSuite = "Fixtures";
+  fs::path dir = paths().fixtures;
+  std::vector<fs::path> inputs;
+  if (!dir.empty() && fs::is_directory(dir)) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) inputs.push_back(entry.path());
+  }
+  std::sort(inputs.begin(), inputs.end());
+  for (const fs::path& input : inputs) {
+    for (const Layout& layout : kLayouts) {
+      if (input.extension() != std::string(".") + layout.extension) continue;
+      for (bool crlf : {false, true}) {
+        Trip trip;
+        trip.input = input;
+        trip.option = layout.option;
+        trip.crlf = crlf;
+        trip.expected = fs::path(input).replace_extension(".net");
+        trip.name = test_name(input.filename().string() + (crlf ? "_crlf" : ""));
+        register_trip(kSuite, trip);
+      }
+    }
+  }
+}
+
 void register_examples() {
   const char* kSuite = "Examples";
   fs::path dir = paths().examples;
@@ -235,11 +275,7 @@ void register_examples() {
     register_skip(kSuite, "no examples folder with design.net at '" + dir.string() + "'");
     return;
   }
-  struct Layout {
-    const char* extension;
-    const char* option;
-  } layouts[] = {{"fnh", "-f"}, {"fn2", "-f"}, {"fn4", "-f"}, {"dnm", "-h"}, {"sch", "-s"}};
-  for (const Layout& layout : layouts) {
+  for (const Layout& layout : kLayouts) {
     for (bool crlf : {false, true}) {
       Trip trip;
       trip.input = dir / (std::string("design.") + layout.extension);
@@ -312,12 +348,15 @@ int main(int argc, char** argv) {
       paths().examples = v;
     } else if (const char* v = value("--realworld=")) {
       paths().realworld = v;
+    } else if (const char* v = value("--fixtures=")) {
+      paths().fixtures = v;
     } else {
       std::cerr << "roundtrip_test: unknown argument " << arg << "\n";
       return 2;
     }
   }
   register_examples();
+  register_fixtures();
   register_realworld();
   return RUN_ALL_TESTS();
 }
