@@ -11,8 +11,8 @@ namespace common {
 
 // Writes `text` to `stream` and flushes it at once: for the banner, the
 // warnings and the messages, which must stand in order with everything else
-// the program writes.
-void write_now(std::FILE* stream, std::string_view text);
+// the program writes. Returns false when the write or the flush failed.
+bool write_now(std::FILE* stream, std::string_view text);
 
 // Runs `work`, the whole of one program run, and returns its exit status. A
 // failure that unwinds out of it becomes the run's one message on `err` and

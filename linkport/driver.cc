@@ -37,6 +37,13 @@ constexpr std::string_view kUsage =
     "    -oofile put output on 'ofile'\r\n"
     "     ifile  take input from 'ifile'\r\n";
 
+// The usage text is the whole product of such a run: when it cannot be
+// written, the run has failed.
+int show_usage(std::FILE* console) {
+  if (!common::write_now(console, kUsage)) write_error();
+  return 0;
+}
+
 constexpr std::string_view kDefaultsOutOfMemory =
     "\r\nno memory available for defaults file data\r\n";
 
@@ -87,8 +94,7 @@ int convert_files(std::vector<std::string>& args, const common::Streams& io) {
     const char letter = option->c_str()[0];
     switch (letter) {
       case '?':
-        common::write_now(io.out, kUsage);
-        return 0;
+        return show_usage(io.out);
       case 'f':
       case 'F':
         format = InputFormat::kFutureNet;
@@ -116,8 +122,7 @@ int convert_files(std::vector<std::string>& args, const common::Streams& io) {
     }
   }
   if (args.size() < 2) {
-    common::write_now(io.out, kUsage);
-    return 0;
+    return show_usage(io.out);
   }
 
   common::FileHandle input(std::fopen(args[1].c_str(), "rb"));

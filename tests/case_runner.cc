@@ -463,7 +463,13 @@ int main(int argc, char** argv) {
         std::cerr << "case_runner: --program needs NAME=PATH\n";
         return 2;
       }
-      program_paths()[spec.substr(0, eq)] = spec.substr(eq + 1);
+      // The program runs in the case's work directory: keep its path absolute.
+      std::string path = spec.substr(eq + 1);
+      if (char* absolute = ::realpath(path.c_str(), nullptr)) {
+        path = absolute;
+        std::free(absolute);
+      }
+      program_paths()[spec.substr(0, eq)] = path;
     } else {
       files.push_back(arg);
     }
