@@ -167,6 +167,9 @@ TEST(DunmarTest, LinesOfPairsAndNames) {
           {"every other byte belongs to the token", "U\0\x80 1\r\x01 N\n"s,
            "U\0\x80 1\r\x01  N\n"s, ""},
           {"CR LF line ends", "U1 1 A\r\nB\r\n", "U1 1  A\n  B\n", ""},
+          {"a 78-character name ending in a backslash stays on its line, as a wrapped line "
+           "would be no shorter",
+           k78.substr(1) + "\\\n", "  " + k78.substr(1) + "\\ \n", ""},
           {"a wrapped name starts with two blanks",
            "U10 12 U11 12 U12 12 U13 12 U14 12 U15 12 U16 12 U17 12 U18 12 ABCDEFGHI\n",
            "U10 12  U11 12  U12 12  U13 12  U14 12  U15 12  U16 12  U17 12  U18 12 \\\n"

@@ -33,10 +33,15 @@ void NetlistWriter::write_pair(std::string_view component, std::string_view pin)
 
 void NetlistWriter::write_net_name(std::string_view name) {
   const int guard = ends_in_backslash(name) ? 1 : 0;
-  if (static_cast<long long>(name.size()) + guard + out_column_ + 2 > kLineWidth) {
+  const int indent = wrap_ == NameWrap::kOneBlank ? 1 : 2;  // of a wrapped name
+  // A wrap that would not make the name's line shorter is not made: only a
+  // 78-character name with its guard blank, in the DuNMAR layout, at the
+  // start of a net, is too long for the line either way.
+  if (static_cast<long long>(name.size()) + guard + out_column_ + 2 > kLineWidth &&
+      out_column_ + 2 > indent) {
     write(" \\");
     write(common::kLineEnd);
-    write(wrap_ == NameWrap::kOneBlank ? " " : "  ");
+    write(indent == 1 ? " " : "  ");
   } else {
     write("  ");
   }

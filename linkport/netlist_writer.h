@@ -43,7 +43,8 @@ enum class NameWrap {
 // net to this one. A blank goes between them, which makes the backslash an
 // ordinary character again; a name counts that blank when it is fitted to
 // the line. Only a 78-character name ending in a backslash, in the DuNMAR
-// layout, so gets a line of 81 characters.
+// layout, so gets a line of 81 characters; as a wrapped line would be just as
+// long, it stays on the line where the net begins.
 //
 // Every write is checked: when the output has failed, the writer ends the run
 // through write_error() ("error during write").

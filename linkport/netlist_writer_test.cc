@@ -104,9 +104,15 @@ TEST(NetlistWriterTest, KeepsEveryLineWithinEightyColumns) {
       {"the blank counts when the name is fitted to the line",
        {six_character_pairs(10, 9), "ABCDEFG\\"}, NameWrap::kOneBlank,
        nine_pairs + " \\\n ABCDEFG\\ \n"},
-      {"a 78-character name ending in a backslash wraps; DuNMAR's line is 81",
+      {"a 78-character name ending in a backslash wraps to a line of 80 in FutureNet",
+       {{}, name78.substr(1) + "\\"}, NameWrap::kOneBlank,
+       " \\\n " + name78.substr(1) + "\\ \n"},
+      {"in DuNMAR its line is 81 either way, so it stays where the net begins",
        {{}, name78.substr(1) + "\\"}, NameWrap::kTwoBlanks,
-       " \\\n  " + name78.substr(1) + "\\ \n"},
+       "  " + name78.substr(1) + "\\ \n"},
+      {"after a pair it still wraps, to a line of 81",
+       {{{"U1", "1"}}, name78.substr(1) + "\\"}, NameWrap::kTwoBlanks,
+       "U1 1 \\\n  " + name78.substr(1) + "\\ \n"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(write_nets({c.net}, c.wrap), c.expected) << c.what;
