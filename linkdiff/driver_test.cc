@@ -1,10 +1,7 @@
 #include "linkdiff/driver.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -12,56 +9,14 @@
 
 #include <gtest/gtest.h>
 
-// Allocation through new fails once `allocations_left` counts down to 0; a
-// negative count never fails. Every form of new and delete is replaced, so
-// that all of them meet in malloc and free.
-namespace {
-long allocations_left = -1;
-
-void* allocate(std::size_t size) {
-  if (allocations_left == 0) throw std::bad_alloc();
-  if (allocations_left > 0) --allocations_left;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return allocate(size);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-  return operator new(size, tag);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#include "common/failing_allocation_for_test.h"
 
 namespace linkdiff {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int status;
-  std::string report;
-  std::string messages;  // standard error after the banner
-};
-
-std::string contents(std::FILE* file) {
-  std::string bytes;
-  std::rewind(file);
-  for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) bytes.push_back(static_cast<char>(c));
-  return bytes;
-}
+using Result = common::CapturedRun;
 
 class DriverTest : public ::testing::Test {
  protected:
@@ -78,26 +33,9 @@ class DriverTest : public ::testing::Test {
   // Runs the comparer on the worked example pair, failing the allocation
   // after `allocations` successful ones (never, when negative).
   Result run_example(long allocations) {
-    std::FILE* in = std::tmpfile();
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    const std::vector<std::string> args = {"linkdiff", (dir_ / "test.net").string(),
-                                           (dir_ / "ref.net").string()};
-    Result result;
-    {
-      std::vector<std::string> copy = args;  // allocated before the count starts
-      allocations_left = allocations;
-      result.status = run(std::move(copy), {in, out, err});
-      allocations_left = -1;
-    }
-    result.report = contents(out);
-    std::string messages = contents(err);
-    for (int line = 0; line < 3; ++line) messages.erase(0, messages.find('\n') + 1);
-    result.messages = messages;
-    std::fclose(in);
-    std::fclose(out);
-    std::fclose(err);
-    return result;
+    return common::run_failing_allocation(
+        run, {"linkdiff", (dir_ / "test.net").string(), (dir_ / "ref.net").string()}, 3,
+        allocations);
   }
 
   fs::path dir_;
@@ -114,12 +52,12 @@ TEST_F(DriverTest, ExhaustedMemoryAnywhereEndsTheRunWithItsMessage) {
     if (result.status != 1) {
       // No allocation was left to fail: the run is the complete one.
       EXPECT_EQ(result.status, complete.status);
-      EXPECT_EQ(result.report, complete.report);
+      EXPECT_EQ(result.out, complete.out);
       break;
     }
     EXPECT_EQ(result.messages, "linkdiff: out of memory\n");
     // What the report holds by then is a beginning of the complete report.
-    EXPECT_EQ(complete.report.compare(0, result.report.size(), result.report), 0);
+    EXPECT_EQ(complete.out.compare(0, result.out.size(), result.out), 0);
   }
   EXPECT_GT(failing, 10) << "the run should allocate on the way";
 }
