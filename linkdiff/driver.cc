@@ -10,6 +10,7 @@
 #include "common/disk_error.h"
 #include "common/failure.h"
 #include "common/file_handle.h"
+#include "common/input_file.h"
 #include "common/output.h"
 #include "common/program_run.h"
 #include "common/same_file.h"
@@ -41,8 +42,6 @@ bool is_input(const std::string& name, const std::vector<std::string>& args,
   }
   return false;
 }
-
-File open_input(const std::string& name) { return File(std::fopen(name.c_str(), "rb")); }
 
 int compare_files(const std::vector<std::string>& args, const common::Streams& io) {
   std::size_t first_file = 1;
@@ -82,8 +81,8 @@ int compare_files(const std::vector<std::string>& args, const common::Streams& i
 
   const std::string& test_name = args[first_file];
   const std::string& reference_name = args[first_file + 1];
-  File test_file = open_input(test_name);
-  File reference_file = reference_name == "-" ? nullptr : open_input(reference_name);
+  File test_file = common::open_input_file(test_name);
+  File reference_file = reference_name == "-" ? nullptr : common::open_input_file(reference_name);
   std::FILE* reference_stream = reference_name == "-" ? io.in : reference_file.get();
   std::optional<common::ByteSource> test_bytes;
   std::optional<common::ByteSource> reference_bytes;

@@ -26,7 +26,10 @@ namespace linkdiff {
 //   other   "linkdiff: bad option: ARG".
 // Then exactly two file arguments must remain, the test file and the
 // reference file ("-" reads standard input), else "usage: linkdiff <test
-// file> <reference file>". Then the comparison (comparer.h).
+// file> <reference file>". Then the comparison (comparer.h); a file argument
+// that names a directory cannot be opened ("FILE: cannot open file"), and a
+// failed read, of standard input too, is a syntax error at the line where
+// reading stopped.
 //
 // Status 0 when the report is complete and lists no difference, 2 when it is
 // complete and lists at least one; 1 after every failure, whose one message

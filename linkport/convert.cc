@@ -1,13 +1,17 @@
 #include "linkport/convert.h"
 
+#include "common/failure.h"
 #include "linkport/dunmar_reader.h"
+#include "linkport/failures.h"
 #include "linkport/futurenet_reader.h"
 #include "linkport/netlist_writer.h"
 #include "linkport/schema_reader.h"
 
 namespace linkport {
 
-void convert(InputFormat format, common::ByteSource& in, common::Output& out) {
+namespace {
+
+void read_netlist(InputFormat format, common::ByteSource& in, common::Output& out) {
   switch (format) {
     case InputFormat::kFutureNet: {
       NetlistWriter writer(out, NameWrap::kOneBlank);
@@ -25,6 +29,21 @@ void convert(InputFormat format, common::ByteSource& in, common::Output& out) {
       return;
     }
   }
+}
+
+}  // namespace
+
+void convert(InputFormat format, common::ByteSource& in, common::Output& out) {
+  try {
+    read_netlist(format, in, out);
+  } catch (const common::Failure&) {
+    // A failed read ended the input for the reader, so the read failure came
+    // first, whatever the reader met after it (such as the syntax error of
+    // an input cut short): it is the fault to report.
+    if (in.read_failed()) read_error();
+    throw;
+  }
+  if (in.read_failed()) read_error();
 }
 
 }  // namespace linkport

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/failing_read_for_test.h"
 #include "common/failure.h"
 #include "linkport/line_ends_for_test.h"
 
@@ -18,8 +19,7 @@ struct Result {
   std::string error;   // the failure's message, empty when none
 };
 
-Result convert_text(InputFormat format, std::string_view input) {
-  common::ByteSource in(input);
+Result convert_bytes(InputFormat format, common::ByteSource& in) {
   common::Output out;
   Result result;
   try {
@@ -29,6 +29,11 @@ Result convert_text(InputFormat format, std::string_view input) {
   }
   result.output = with_line_feeds(out.memory());
   return result;
+}
+
+Result convert_text(InputFormat format, std::string_view input) {
+  common::ByteSource in(input);
+  return convert_bytes(format, in);
 }
 
 struct Case {
@@ -218,6 +223,39 @@ TEST(DunmarTest, LineNumbersDoNotWrap) {
   std::string input(66000, '\n');
   input += "U1 " + k13 + "\n";
   EXPECT_EQ(convert_text(InputFormat::kDunmar, input).error, syntax(66001));
+}
+
+Result convert_failing_file(InputFormat format, const std::string& readable) {
+  common::ReadThenFail file(readable);
+  common::ByteSource in(file.file());
+  return convert_bytes(format, in);
+}
+
+// A read that fails ends the conversion as a failure, never as the end of the
+// input: what was converted before stays, and the read error is the message,
+// also where the input that it cut short would be a syntax error.
+TEST(ConvertTest, AReadErrorIsAFailureAndOutranksTheSyntaxErrorItCauses) {
+  if (common::ReadThenFail("").file() == nullptr) GTEST_SKIP() << "no failing stream here";
+  struct Case {
+    InputFormat format;
+    std::string readable;  // what the stream gives before it fails
+    std::string output;
+    std::string error_without_failure;  // of the same bytes as a whole input
+  } cases[] = {
+      {InputFormat::kDunmar, "U1 1 A\nU2 2 B\n", "U1 1  A\nU2 2  B\n", ""},
+      {InputFormat::kDunmar, "U1 1 A\nU2 2", "U1 1  A\n", syntax(2)},
+      {InputFormat::kFutureNet, "", "", syntax(1)},
+      {InputFormat::kFutureNet, "SIG A\nX Y PIN Z 1 U1\n", "U1 1  A\n", ""},
+      {InputFormat::kSchema, "(\nA\nU1-1\n)\n", "U1 1  A\n", ""},
+      {InputFormat::kSchema, "(\nA\nU1-1\n)\n(\nB\n", "U1 1  A\n", syntax(6)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.readable);
+    EXPECT_EQ(convert_text(c.format, c.readable).error, c.error_without_failure);
+    Result got = convert_failing_file(c.format, c.readable);
+    EXPECT_EQ(got.output, c.output);
+    EXPECT_EQ(got.error, "error during read\n");
+  }
 }
 
 }  // namespace

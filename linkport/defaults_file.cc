@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
-#include "common/file_handle.h"
+#include "common/input_file.h"
 
 #include "linkport/text_fields.h"
 
@@ -41,17 +42,19 @@ std::string defaults_file_name() {
 }
 
 void read_defaults(common::ByteSource& in, Defaults& defaults) {
+  Defaults read = defaults;
   std::string line;
   char* fields[kMaxFields];
   while (read_text_line(in, line)) {
     int count = split_fields(line.data(), fields, nullptr, kMaxFields, "");
-    for (int i = 0; i < count; ++i) apply_assignment(fields[i], defaults);
+    for (int i = 0; i < count; ++i) apply_assignment(fields[i], read);
   }
+  if (!in.read_failed()) defaults = std::move(read);
 }
 
 void read_defaults_file(Defaults& defaults) {
   std::string name = defaults_file_name();
-  common::FileHandle file(std::fopen(name.c_str(), "rb"));
+  common::FileHandle file = common::open_input_file(name);
   if (file == nullptr) return;
   common::ByteSource in(file.get());
   read_defaults(in, defaults);

@@ -31,11 +31,14 @@ std::string defaults_file_name();
 // nothing. Keys are compared exactly; unknown keys and every other field are
 // passed over without a word. The last assignment of a key wins.
 //
+// A file that cannot be read to its end counts as no defaults file: then
+// `defaults` is left as it was, whatever lines came before the failure.
 // Allocation failures come back as std::bad_alloc.
 void read_defaults(common::ByteSource& in, Defaults& defaults);
 
 // Reads the defaults file named by defaults_file_name(), if it can be
-// opened; a missing or unreadable file leaves `defaults` as it is.
+// opened; a missing or unreadable file, or a directory, leaves `defaults` as
+// it is.
 void read_defaults_file(Defaults& defaults);
 
 }  // namespace linkport

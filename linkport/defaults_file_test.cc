@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/failing_read_for_test.h"
+
 namespace linkport {
 namespace {
 
@@ -56,6 +58,16 @@ TEST(DefaultsFileTest, ReadsLinesOfAnyLengthWhole) {
   std::string many;
   for (int i = 0; i < 20; ++i) many += "x ";
   EXPECT_EQ(read(many + "net_format=h\n").net_format, "s");
+}
+
+TEST(DefaultsFileTest, AFileThatCannotBeReadToItsEndCountsAsNone) {
+  common::ReadThenFail file("net_format=h\n");
+  if (file.file() == nullptr) GTEST_SKIP() << "no failing stream here";
+  common::ByteSource in(file.file());
+  Defaults defaults;
+  defaults.net_format = "f";
+  read_defaults(in, defaults);
+  EXPECT_EQ(defaults.net_format, "f");
 }
 
 TEST(DefaultsFileTest, FileNameComesFromTheEnvironment) {

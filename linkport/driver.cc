@@ -11,6 +11,7 @@
 #include "common/disk_error.h"
 #include "common/failure.h"
 #include "common/file_handle.h"
+#include "common/input_file.h"
 #include "common/output.h"
 #include "common/program_run.h"
 #include "common/same_file.h"
@@ -125,7 +126,7 @@ int convert_files(std::vector<std::string>& args, const common::Streams& io) {
     return show_usage(io.out);
   }
 
-  common::FileHandle input(std::fopen(args[1].c_str(), "rb"));
+  common::FileHandle input = common::open_input_file(args[1]);
   if (input == nullptr) throw common::Failure("can't open input file\n");
   common::ByteSource in(input.get());
   common::Output out(output_file != nullptr ? output_file.get() : io.out);

@@ -23,18 +23,18 @@ namespace linkport {
 //           before it is touched;
 //   other   "warning: '-X' unknown option", and the run goes on.
 // The first remaining argument is the input file (further ones are ignored);
-// without one, the usage text and status 0. Then the one conversion
-// (convert.h); "warning: nothing written to output file" when a -o file stayed
-// empty.
+// without one, the usage text and status 0. A directory is no input file
+// that can be opened. Then the one conversion (convert.h); "warning: nothing written to output file"
+// when a -o file stayed empty.
 //
 // Status 0 when the conversion finished or the usage text was written; 1
 // after every failure, whose one message goes to io.err: "can't create output
 // file", "can't create output file: it is the input file", "can't open input
-// file", "syntax error at line N", "error during write" (also when the final
-// flush or close of the output fails), "out of memory", and "no memory
-// available for defaults file data" (on the console, between CR LF pairs).
-// The run keeps no state outside this call, so it may be called many times in
-// one process.
+// file", "syntax error at line N", "error during read", "error during write"
+// (also when the final flush or close of the output fails), "out of memory",
+// and "no memory available for defaults file data" (on the console, between
+// CR LF pairs). The run keeps no state outside this call, so it may be called
+// many times in one process.
 int run(std::vector<std::string> args, const common::Streams& io);
 
 }  // namespace linkport

@@ -12,4 +12,6 @@ void syntax_error(std::uint64_t line) {
 
 void write_error() { throw common::Failure("error during write\n"); }
 
+void read_error() { throw common::Failure("error during read\n"); }
+
 }  // namespace linkport

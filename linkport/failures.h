@@ -5,7 +5,7 @@
 
 namespace linkport {
 
-// The two ways a conversion ends early. Both throw common::Failure, which
+// The ways a conversion ends early. Both throw common::Failure, which
 // unwinds to the driver; it writes the message to standard error and ends the
 // run with status 1. What was written to the output before stays.
 
@@ -15,6 +15,9 @@ namespace linkport {
 
 // The output could not be written: "error during write".
 [[noreturn]] void write_error();
+
+// The input could not be read to its end: "error during read".
+[[noreturn]] void read_error();
 
 }  // namespace linkport
 
