@@ -67,7 +67,10 @@ struct Case {
   std::vector<std::string> args;  // args[0] is the program
   std::vector<std::pair<std::string, std::string>> env;
   std::vector<std::pair<std::string, std::string>> links;  // name, target
-  std::optional<std::string> stdout_path;
+  std::optional<std::string> stdout_path;  // in the work directory unless absolute
+  bool stdout_append = false;
+  std::optional<std::string> stdin_path;  // absolute
+  bool closed[3] = {false, false, false};  // standard input, output, error
   std::vector<std::pair<std::string, std::string>> inputs;  // name, bytes
   std::optional<std::string> stdin_bytes;
   std::string expected_stdout;
@@ -168,6 +171,13 @@ std::vector<Case> parse_case_file(const std::string& path) {
         c.links.emplace_back(line.substr(5, arrow - 5), line.substr(arrow + 4));
       } else if (starts_with(line, "stdout > ")) {
         c.stdout_path = line.substr(9);
+      } else if (starts_with(line, "stdout >> ")) {
+        c.stdout_path = line.substr(10);
+        c.stdout_append = true;
+      } else if (starts_with(line, "stdin < ")) {
+        c.stdin_path = line.substr(8);
+      } else if (line == "close stdin" || line == "close stdout" || line == "close stderr") {
+        c.closed[line == "close stdin" ? 0 : line == "close stdout" ? 1 : 2] = true;
       } else if (!line.empty()) {
         bad_case(path, number, "unknown directive: " + line);
       }
@@ -202,16 +212,19 @@ std::vector<Case> parse_case_file(const std::string& path) {
       if (starts_with(header, "<<< ")) {
         std::string name = header.substr(4);
         if (name == "-") {
+          if (c.stdin_path) bad_case(path, number, "stdin is redirected");
           c.stdin_bytes = content;
         } else {
           c.inputs.emplace_back(name, content);
         }
       } else if (header == ">>> stdout") {
-        if (c.stdout_path) bad_case(path, number, "stdout is redirected");
+        if (c.stdout_path || c.closed[1]) bad_case(path, number, "stdout is redirected or closed");
         c.expected_stdout = content;
       } else if (header == ">>> stderr") {
+        if (c.closed[2]) bad_case(path, number, "stderr is closed");
         c.expected_stderr = content;
       } else if (header == ">>> stderr with banner") {
+        if (c.closed[2]) bad_case(path, number, "stderr is closed");
         c.expected_stderr = content;
         c.stderr_with_banner = true;
       } else if (starts_with(header, ">>> file ")) {
@@ -282,6 +295,17 @@ struct Result {
   std::string err;
 };
 
+// Where standard output goes: the case's file, or the captured stream.
+std::string stdout_path(const Case& c, const Scratch& scratch) {
+  if (!c.stdout_path) return scratch.root + "/stdout";
+  if (c.stdout_path->front() == '/') return *c.stdout_path;
+  return scratch.work + "/" + *c.stdout_path;
+}
+
+// A closed standard stream in an in-process run: what the program's main
+// makes of a closed descriptor, the null device opened the wrong way round.
+std::FILE* closed_stream(int fd) { return std::fopen("/dev/null", fd == 0 ? "wb" : "rb"); }
+
 Result run_program(const Case& c, const Scratch& scratch) {
   const std::string& path = program_paths().at(c.args[0]);
   std::vector<std::string> env_texts;
@@ -297,20 +321,26 @@ Result run_program(const Case& c, const Scratch& scratch) {
   for (std::string& text : arg_texts) argv.push_back(text.data());
   argv.push_back(nullptr);
 
-  std::string out_path = c.stdout_path.value_or(scratch.root + "/stdout");
+  std::string out_path = stdout_path(c, scratch);
   std::string err_path = scratch.root + "/stderr";
-  std::string in_path = scratch.root + "/stdin";
+  std::string in_path = c.stdin_path.value_or(scratch.root + "/stdin");
   std::fflush(nullptr);
   pid_t child = ::fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
-    int in = ::open(in_path.c_str(), O_RDONLY);
-    int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
-        ::dup2(err, 2) < 0 || ::chdir(scratch.work.c_str()) != 0) {
-      ::_exit(127);
+    const int fds[3] = {
+        ::open(in_path.c_str(), O_RDONLY),
+        ::open(out_path.c_str(), O_WRONLY | O_CREAT | (c.stdout_append ? O_APPEND : O_TRUNC), 0666),
+        ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666)};
+    for (int fd = 0; fd < 3; ++fd) {
+      if (fds[fd] < 0 || ::dup2(fds[fd], fd) < 0) ::_exit(127);
+      if (fds[fd] != fd) ::close(fds[fd]);
     }
+    // A closed stream: the program starts without the descriptor.
+    for (int fd = 0; fd < 3; ++fd) {
+      if (c.closed[fd]) ::close(fd);
+    }
+    if (::chdir(scratch.work.c_str()) != 0) ::_exit(127);
     ::execve(path.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }
@@ -320,8 +350,8 @@ Result run_program(const Case& c, const Scratch& scratch) {
   }
   Result result;
   result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
-  if (!c.stdout_path) result.out = read_file(out_path);
-  result.err = read_file(err_path);
+  if (!c.stdout_path && !c.closed[1]) result.out = read_file(out_path);
+  if (!c.closed[2]) result.err = read_file(err_path);
   return result;
 }
 
@@ -356,11 +386,13 @@ class ScopedEnvironment {
 };
 
 Result run_in_process(const Case& c, const Scratch& scratch) {
-  std::string out_path = c.stdout_path.value_or(scratch.root + "/stdout");
+  std::string out_path = stdout_path(c, scratch);
   std::string err_path = scratch.root + "/stderr";
-  std::FILE* in = std::fopen((scratch.root + "/stdin").c_str(), "rb");
-  std::FILE* out = std::fopen(out_path.c_str(), "wb");
-  std::FILE* err = std::fopen(err_path.c_str(), "wb");
+  std::FILE* in = c.closed[0] ? closed_stream(0)
+                              : std::fopen(c.stdin_path.value_or(scratch.root + "/stdin").c_str(), "rb");
+  std::FILE* out = c.closed[1] ? closed_stream(1)
+                               : std::fopen(out_path.c_str(), c.stdout_append ? "ab" : "wb");
+  std::FILE* err = c.closed[2] ? closed_stream(2) : std::fopen(err_path.c_str(), "wb");
   if (in == nullptr || out == nullptr || err == nullptr) throw std::runtime_error("cannot open streams");
   char old_dir[4096];
   if (::getcwd(old_dir, sizeof old_dir) == nullptr) throw std::runtime_error("getcwd failed");
@@ -374,8 +406,8 @@ Result run_in_process(const Case& c, const Scratch& scratch) {
   std::fclose(in);
   std::fclose(out);
   std::fclose(err);
-  if (!c.stdout_path) result.out = read_file(out_path);
-  result.err = read_file(err_path);
+  if (!c.stdout_path && !c.closed[1]) result.out = read_file(out_path);
+  if (!c.closed[2]) result.err = read_file(err_path);
   return result;
 }
 
@@ -394,7 +426,8 @@ std::string strip_banner(const std::string& program, const std::string& err) {
 }
 
 void check(const Case& c, const Scratch& scratch, const Result& result) {
-  std::string err = c.stderr_with_banner ? result.err : strip_banner(c.args[0], result.err);
+  std::string err = c.stderr_with_banner || c.closed[2] ? result.err
+                                                       : strip_banner(c.args[0], result.err);
   EXPECT_EQ(result.out, c.expected_stdout) << "standard output";
   EXPECT_EQ(err, c.expected_stderr) << "standard error";
   EXPECT_EQ(result.status, c.expected_status) << "exit status";
