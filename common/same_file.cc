@@ -12,7 +12,7 @@ namespace common {
 bool same_file(const std::string& a, const std::string& b) {
   std::error_code error;
   bool same = std::filesystem::equivalent(a, b, error);
-  return !error && same;
+  return !error && same && std::filesystem::is_regular_file(a, error) && !error;
 }
 
 bool same_file(const std::string& name, std::FILE* stream) {
@@ -27,7 +27,8 @@ bool same_file(const std::string& name, std::FILE* stream) {
       ::fstat(::fileno(stream), &opened) != 0) {
     return false;
   }
-  return named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+  return S_ISREG(opened.st_mode) && named.st_dev == opened.st_dev &&
+         named.st_ino == opened.st_ino;
 #endif
 }
 

@@ -52,5 +52,15 @@ TEST_F(SameFileTest, ComparesANameWithAnOpenStream) {
   std::fclose(stream);
 }
 
+TEST_F(SameFileTest, LooksAtRegularFilesOnly) {
+  // A device or a directory can be input and output at once without harm.
+  EXPECT_FALSE(same_file(path("sub"), path("sub")));
+  std::FILE* null_device = std::fopen("/dev/null", "rb");
+  if (null_device == nullptr) GTEST_SKIP() << "no /dev/null on this system";
+  EXPECT_FALSE(same_file("/dev/null", "/dev/null"));
+  EXPECT_FALSE(same_file("/dev/null", null_device));
+  std::fclose(null_device);
+}
+
 }  // namespace
 }  // namespace common

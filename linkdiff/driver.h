@@ -18,11 +18,11 @@ namespace linkdiff {
 // the '-' counts, in either case:
 //   -c      compare without regard to case (a to z read as A to Z);
 //   -n      record net names that contain '$' too;
-//   -oFILE  the report goes to FILE, created at once; a FILE that is one of
-//           the file arguments (also through another path or a link; for
-//           "-", the file standard input reads) is refused before it is
-//           touched; of a repeated -o the last wins, the earlier files stay
-//           empty;
+//   -oFILE  the report goes to FILE, created at once; a FILE that is the
+//           same regular file as one of the file arguments (also through
+//           another path or a link; for "-", the file standard input reads)
+//           is refused before it is touched; of a repeated -o the last wins,
+//           the earlier files stay empty;
 //   other   "linkdiff: bad option: ARG".
 // Then exactly two file arguments must remain, the test file and the
 // reference file ("-" reads standard input), else "usage: linkdiff <test

@@ -69,10 +69,12 @@ std::optional<std::string> input_file_name(const std::vector<std::string>& args)
   return std::nullopt;
 }
 
+[[noreturn]] void output_is_input() {
+  throw common::Failure("can't create output file: it is the input file\n");
+}
+
 common::FileHandle create_output(const char* name, const std::optional<std::string>& input_name) {
-  if (input_name && common::same_file(name, *input_name)) {
-    throw common::Failure("can't create output file: it is the input file\n");
-  }
+  if (input_name && common::same_file(name, *input_name)) output_is_input();
   common::FileHandle file(std::fopen(name, "wb"));
   if (file == nullptr) throw common::Failure("can't create output file\n");
   return file;
@@ -126,6 +128,9 @@ int convert_files(std::vector<std::string>& args, const common::Streams& io) {
     return show_usage(io.out);
   }
 
+  // Standard output appended to the input file (">> in.dnm") would feed
+  // the conversion its own output until the disk is full.
+  if (output_file == nullptr && common::same_file(args[1], io.out)) output_is_input();
   common::FileHandle input = common::open_input_file(args[1]);
   if (input == nullptr) throw common::Failure("can't open input file\n");
   common::ByteSource in(input.get());

@@ -19,12 +19,14 @@ namespace linkport {
 //           status 0 at once;
 //   -f -h -s  read FutureNet, DuNMAR or Schema (the later option wins);
 //   -oFILE  the netlist goes to FILE, created at once; a FILE that is the
-//           input file (also through another path or a link) is refused
-//           before it is touched;
+//           same regular file as the input file (also through another path
+//           or a link) is refused before it is touched;
 //   other   "warning: '-X' unknown option", and the run goes on.
 // The first remaining argument is the input file (further ones are ignored);
-// without one, the usage text and status 0. A directory is no input file
-// that can be opened. Then the one conversion (convert.h); "warning: nothing written to output file"
+// without one, the usage text and status 0. Without -o, an io.out that is
+// the same regular file as the input is refused as -o would be, before
+// anything is written. A directory is no input file that can be opened. Then
+// the one conversion (convert.h); "warning: nothing written to output file"
 // when a -o file stayed empty.
 //
 // Status 0 when the conversion finished or the usage text was written; 1
