@@ -2,12 +2,29 @@
 
 #include <cstdio>
 
-#ifdef _WIN32
 #include <fcntl.h>
+#ifdef _WIN32
 #include <io.h>
+#else
+#include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace common {
+
+bool occupy_closed_standard_descriptors() {
+#ifndef _WIN32
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lower descriptors are all open by now, so the system gives this
+    // one to the next open.
+    int opened = ::open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+    if (opened != fd) return false;
+  }
+#endif
+  return true;
+}
 
 void use_binary_standard_streams() {
 #ifdef _WIN32
