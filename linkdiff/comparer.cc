@@ -1,7 +1,5 @@
 #include "linkdiff/comparer.h"
 
-#include <string>
-
 #include "common/failure.h"
 #include "linkdiff/connection_store.h"
 #include "linkdiff/difference_report.h"
@@ -9,23 +7,11 @@
 
 namespace linkdiff {
 
-namespace {
-
-void load(const NetlistInput& input, int side, const ReaderSettings& settings,
-          ConnectionStore& store) {
-  if (input.bytes == nullptr) {
-    throw common::Failure(std::string(input.name) + ": cannot open file\n");
-  }
-  load_netlist(input.name, *input.bytes, side, settings, store);
-}
-
-}  // namespace
-
 std::uint64_t compare_netlists(const NetlistInput& test, const NetlistInput& reference,
                                const ReaderSettings& settings, common::Output& out) {
   ConnectionStore store;
-  load(test, kTestSide, settings, store);
-  load(reference, kReferenceSide, settings, store);
+  load_netlist(test, kTestSide, settings, store);
+  load_netlist(reference, kReferenceSide, settings, store);
   remove_equal_nets(store);
 
   DifferenceReport report(out, store);

@@ -10,16 +10,6 @@
 
 namespace linkdiff {
 
-// One netlist to compare.
-struct NetlistInput {
-  // The name as given on the command line ("-" for standard input): the
-  // report's header and the messages about this file show it.
-  std::string_view name;
-  // The file's bytes, or nullptr when the file could not be opened; that is
-  // reported when the file's turn to be read comes.
-  common::ByteSource* bytes;
-};
-
 // The whole comparison of a test netlist with a reference netlist: loads the
 // test file, then the reference file, runs the comparison passes
 // (net_comparison.h) and writes the complete difference report
@@ -31,8 +21,8 @@ struct NetlistInput {
 // the same nets.
 //
 // Throws common::Failure (message complete with its line end) when a file
-// cannot be opened ("FILE: cannot open file") or read (netlist_reader.h, the
-// store's failures in connection_store.h), when net numbers run out
+// cannot be opened or read or breaks the format's rules (load_netlist in
+// netlist_reader.h), when net numbers run out
 // ("linkdiff: network table overflow", net_comparison.h), and when the
 // passes leave a net behind ("linkdiff: internal error", after the report's
 // "Error report is incomplete." notice). May throw std::bad_alloc. Nothing is

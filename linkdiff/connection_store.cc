@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <memory>
 #include <new>
-#include <string>
 #include <utility>
 
-#include "common/failure.h"
 #include "linkdiff/text_hash.h"
 
 namespace linkdiff {
@@ -86,8 +84,8 @@ void ConnectionStore::grow_index() {
   index_mask_ = mask;
 }
 
-void ConnectionStore::enter_pins(int side, const Pair* pairs, std::size_t count,
-                                 std::string_view file_name) {
+ConnectionStore::Entered ConnectionStore::enter_pins(int side, const Pair* pairs,
+                                                     std::size_t count) {
   constexpr std::size_t kStep = 32;
   RecordId ids[kStep];
   for (std::size_t done = 0; done < count; done += kStep) {
@@ -98,30 +96,27 @@ void ConnectionStore::enter_pins(int side, const Pair* pairs, std::size_t count,
       ids[i] = find_or_add_record(step[i]);
       prefetch(at(ids[i]));
     }
-    for (std::size_t i = 0; i < n; ++i) link_pin(side, ids[i], step[i].net, file_name);
+    for (std::size_t i = 0; i < n; ++i) {
+      const Refusal refusal = link_pin(side, ids[i], step[i].net);
+      if (refusal != Refusal::kNone) return Entered{refusal, done + i};
+    }
   }
+  return Entered{};
 }
 
-void ConnectionStore::link_pin(int side, RecordId id, std::uint64_t net,
-                               std::string_view file_name) {
-  if (net >= kNetLimit) throw common::Failure(std::string(file_name) + ": too many networks\n");
-  if (raw_net(side, id) != 0) {
-    std::string message(file_name);
-    message += ": ";
-    message += component(id);
-    message += ' ';
-    message += pin(id);
-    message += " duplicate at line ";
-    message += std::to_string(net);
-    message += '\n';
-    throw common::Failure(message);
-  }
+// A record that find_or_add_record made for a refused pair, or for a pair
+// after it, stays in the index on no net of either side: a pair that no file
+// holds, which nothing reads.
+ConnectionStore::Refusal ConnectionStore::link_pin(int side, RecordId id, std::uint64_t net) {
+  if (net >= kNetLimit) return Refusal::kTooManyNetworks;
+  if (raw_net(side, id) != 0) return Refusal::kDuplicate;
   Net& list = nets_[side][net];
   set_net(side, id, static_cast<NetNumber>(net));
   set_next(side, id, list.head);
   list.head = id;
   if (list.tail == kNoRecord) list.tail = id;
   ++list.count;
+  return Refusal::kNone;
 }
 
 void ConnectionStore::set_net_name(int side, std::uint64_t net, std::string_view name) {
@@ -130,7 +125,7 @@ void ConnectionStore::set_net_name(int side, std::uint64_t net, std::string_view
   n.has_name = true;
   n.name_start = names_.size();
   n.name_length = static_cast<std::uint8_t>(name.size());
-  names_.append(name);
+  names_.insert(names_.end(), name.begin(), name.end());
 }
 
 void ConnectionStore::end_load(int side, std::uint64_t next_line) { current_net_[side] = next_line; }

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -62,18 +61,30 @@ class ConnectionStore {
     std::uint64_t net;
   };
 
-  // Adds the pair at the head of its net of `side`, for the file called
-  // `file_name`. Throws common::Failure with "FILE: too many networks" when
-  // the net number is 2000 or more, and with "FILE: COMPONENT PIN duplicate
-  // at line N" when this side already holds the pair (in any net). A pair
-  // that the other side holds already is the same record.
-  void enter_pin(int side, const Pair& pair, std::string_view file_name) {
-    enter_pins(side, &pair, 1, file_name);
+  // Why a pair was not entered.
+  enum class Refusal : std::uint8_t {
+    kNone,
+    kTooManyNetworks,  // its net number is kNetLimit or more
+    kDuplicate,        // this side holds the pair already (in any net)
+  };
+
+  // Adds the pair at the head of its net of `side`, or refuses it and
+  // changes nothing. The net number is checked first. A pair that the other
+  // side holds already is the same record.
+  [[nodiscard]] Refusal enter_pin(int side, const Pair& pair) {
+    return enter_pins(side, &pair, 1).refusal;
   }
 
-  // enter_pin for each of `count` pairs in order, stopping at the first
-  // failure. The lookups of the pairs overlap their waits for memory.
-  void enter_pins(int side, const Pair* pairs, std::size_t count, std::string_view file_name);
+  // The outcome of enter_pins: kNone, or the refusal of pairs[pair].
+  struct Entered {
+    Refusal refusal = Refusal::kNone;
+    std::size_t pair = 0;
+  };
+
+  // enter_pin for each of `count` pairs in order, up to the first that is
+  // refused: the pairs before it are entered, it and those after it are not.
+  // The lookups of the pairs overlap their waits for memory.
+  [[nodiscard]] Entered enter_pins(int side, const Pair* pairs, std::size_t count);
 
   // Names net `net` of `side`, replacing an earlier name. A net number of
   // 2000 or more has no slot; its name is dropped.
@@ -188,7 +199,7 @@ class ConnectionStore {
   RecordId find_or_add_record(const Pair& pair);
   RecordId add_record(const Pair& pair);
   void grow_index();
-  void link_pin(int side, RecordId id, std::uint64_t net, std::string_view file_name);
+  Refusal link_pin(int side, RecordId id, std::uint64_t net);
   NetNumber resolve(int side, NetNumber net);
 
   std::vector<std::unique_ptr<unsigned char[]>> chunks_;  // of records
@@ -196,7 +207,7 @@ class ConnectionStore {
   std::size_t record_count_ = 0;
   std::vector<Slot> index_;           // open addressing, linear probing
   std::size_t index_mask_ = 0;        // index_.size() - 1
-  std::string names_;                 // the texts of net names, back to back
+  std::vector<char> names_;           // the texts of net names, back to back
   std::vector<Net> nets_[2];          // kNetLimit slots a side; slot 0 unused
   std::vector<NetNumber> merged_into_[2];  // per net number; itself while kept
   // Per side: the logical line after the file's last counted line end, then

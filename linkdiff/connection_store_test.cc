@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "common/failure.h"
 #include "linkdiff/text_hash.h"
 
 namespace linkdiff {
@@ -12,20 +11,19 @@ namespace {
 
 class ConnectionStoreTest : public ::testing::Test {
  protected:
-  void enter(int side, const std::string& component, const std::string& pin, std::uint64_t net) {
-    store_.enter_pin(side, {component, pin, hash_pair(hash_text(component), hash_text(pin)), net},
-                     side == kTestSide ? "t.net" : "r.net");
+  ConnectionStore::Refusal try_enter(int side, const std::string& component,
+                                     const std::string& pin, std::uint64_t net) {
+    return store_.enter_pin(side,
+                            {component, pin, hash_pair(hash_text(component), hash_text(pin)), net});
   }
 
-  std::string failure_of(int side, const std::string& component, const std::string& pin,
-                         std::uint64_t net) {
-    try {
-      enter(side, component, pin, net);
-    } catch (const common::Failure& failure) {
-      return failure.message;
-    }
-    return "";
+  void enter(int side, const std::string& component, const std::string& pin, std::uint64_t net) {
+    ASSERT_EQ(try_enter(side, component, pin, net), kNone) << component << " " << pin;
   }
+
+  static constexpr auto kNone = ConnectionStore::Refusal::kNone;
+  static constexpr auto kDuplicate = ConnectionStore::Refusal::kDuplicate;
+  static constexpr auto kTooManyNetworks = ConnectionStore::Refusal::kTooManyNetworks;
 
   // The list of a net as "C P, C P" from its head.
   std::string list(int side, NetNumber net) {
@@ -65,17 +63,36 @@ TEST_F(ConnectionStoreTest, APairMayStandOnlyOnceInOneFile) {
   enter(kTestSide, "U1", "1", 1);
   enter(kTestSide, "U1", "2", 1);  // another pin of the same component
   enter(kTestSide, "U2", "1", 1);  // the same pin of another component
-  EXPECT_EQ(failure_of(kTestSide, "U1", "1", 5), "t.net: U1 1 duplicate at line 5\n");
-  EXPECT_EQ(failure_of(kTestSide, "U1", "2", 1), "t.net: U1 2 duplicate at line 1\n");
+  EXPECT_EQ(try_enter(kTestSide, "U1", "1", 5), kDuplicate);
+  EXPECT_EQ(try_enter(kTestSide, "U1", "2", 1), kDuplicate);
   // The reference file may hold it once, though the test file has it too.
   enter(kReferenceSide, "U1", "1", 2);
-  EXPECT_EQ(failure_of(kReferenceSide, "U1", "1", 3), "r.net: U1 1 duplicate at line 3\n");
+  EXPECT_EQ(try_enter(kReferenceSide, "U1", "1", 3), kDuplicate);
+  // A refused pair changes nothing.
+  EXPECT_EQ(list(kTestSide, 1), "U2 1, U1 2, U1 1");
+  EXPECT_EQ(store_.head(kTestSide, 5), kNoRecord);
+  EXPECT_EQ(list(kReferenceSide, 2), "U1 1");
 }
 
 TEST_F(ConnectionStoreTest, TooManyNetworksComesBeforeTheDuplicateTest) {
   enter(kTestSide, "U1", "1", 1999);
-  EXPECT_EQ(failure_of(kTestSide, "U1", "1", 2000), "t.net: too many networks\n");
-  EXPECT_EQ(failure_of(kTestSide, "U9", "1", 70000), "t.net: too many networks\n");
+  EXPECT_EQ(try_enter(kTestSide, "U1", "1", 2000), kTooManyNetworks);
+  EXPECT_EQ(try_enter(kTestSide, "U9", "1", 70000), kTooManyNetworks);
+}
+
+TEST_F(ConnectionStoreTest, ABatchIsEnteredUpToItsFirstRefusedPair) {
+  const std::string texts[] = {"A", "1", "B", "1", "A", "1", "C", "1"};
+  ConnectionStore::Pair pairs[4];
+  for (int i = 0; i < 4; ++i) {
+    const std::string& component = texts[2 * i];
+    const std::string& pin = texts[2 * i + 1];
+    pairs[i] = {component, pin, hash_pair(hash_text(component), hash_text(pin)), 1};
+  }
+  const ConnectionStore::Entered entered = store_.enter_pins(kTestSide, pairs, 4);
+  EXPECT_EQ(entered.refusal, kDuplicate);
+  EXPECT_EQ(entered.pair, 2u);
+  EXPECT_EQ(list(kTestSide, 1), "B 1, A 1");
+  EXPECT_EQ(store_.enter_pins(kReferenceSide, pairs + 3, 1).refusal, kNone);
 }
 
 TEST_F(ConnectionStoreTest, ManyComponentsAndPinsStayApart) {
@@ -85,7 +102,7 @@ TEST_F(ConnectionStoreTest, ManyComponentsAndPinsStayApart) {
     }
   }
   EXPECT_EQ(store_.pin_count(kTestSide, 1), 300u);
-  EXPECT_EQ(failure_of(kTestSide, "U299", "299", 7), "t.net: U299 299 duplicate at line 7\n");
+  EXPECT_EQ(try_enter(kTestSide, "U299", "299", 7), kDuplicate);
   enter(kReferenceSide, "U299", "299", 1);
   EXPECT_EQ(store_.net_of(kTestSide, store_.head(kReferenceSide, 1)), 300u);
 }

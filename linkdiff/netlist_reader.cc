@@ -110,6 +110,27 @@ struct Token {
   std::uint64_t line;
 };
 
+// Every message about the file being read: "FILE: TEXT" and a line end.
+[[noreturn]] void fail(std::string_view file_name, std::string_view text) {
+  std::string message(file_name);
+  message += ": ";
+  message += text;
+  message += '\n';
+  throw common::Failure(message);
+}
+
+// Fails for `pair`, which the store refused (never kNone).
+[[noreturn]] void fail_on_pair(std::string_view file_name, ConnectionStore::Refusal refusal,
+                               const ConnectionStore::Pair& pair) {
+  if (refusal == ConnectionStore::Refusal::kTooManyNetworks) fail(file_name, "too many networks");
+  std::string text(pair.component);
+  text += ' ';
+  text += pair.pin;
+  text += " duplicate at line ";
+  text += std::to_string(pair.net);
+  fail(file_name, text);
+}
+
 // Takes the tokens of one file two at a time as the pairs of their logical
 // lines and a token left over at the end of a line as its net's name. The
 // tokens come in batches, and the pairs of each batch go to the store
@@ -137,7 +158,10 @@ class NetBuilder {
         first_ = token;
       }
     }
-    store_.enter_pins(side_, pairs_, pairs, file_name_);
+    const ConnectionStore::Entered entered = store_.enter_pins(side_, pairs_, pairs);
+    if (entered.refusal != ConnectionStore::Refusal::kNone) {
+      fail_on_pair(file_name_, entered.refusal, pairs_[entered.pair]);
+    }
     if (have_first_) {
       // The last token waits for its partner in the next batch: keep its text.
       std::memmove(kept_text_, first_.text.data(), first_.text.size());
@@ -173,14 +197,15 @@ class NetBuilder {
 
 }  // namespace
 
-void load_netlist(std::string_view file_name, common::ByteSource& bytes, int side,
-                  const ReaderSettings& settings, ConnectionStore& store) {
+void load_netlist(const NetlistInput& input, int side, const ReaderSettings& settings,
+                  ConnectionStore& store) {
+  if (input.bytes == nullptr) fail(input.name, "cannot open file");
   constexpr std::size_t kBatch = NetBuilder::kBatch;
   Token tokens[kBatch];
   char texts[kBatch * TokenReader::kMaxToken];
 
-  TokenReader reader(bytes, settings.keep_case);
-  NetBuilder nets(file_name, side, settings, store);
+  TokenReader reader(*input.bytes, settings.keep_case);
+  NetBuilder nets(input.name, side, settings, store);
   TokenReader::Result result = TokenReader::Result::kToken;
   while (result == TokenReader::Result::kToken) {
     std::size_t count = 0;
@@ -191,9 +216,8 @@ void load_netlist(std::string_view file_name, common::ByteSource& bytes, int sid
     }
     nets.add(tokens, count);  // a failure earlier in the file comes first
   }
-  if (result == TokenReader::Result::kTooLong || bytes.read_failed()) {
-    throw common::Failure(std::string(file_name) + ": syntax error at line " +
-                          std::to_string(reader.line()) + "\n");
+  if (result == TokenReader::Result::kTooLong || input.bytes->read_failed()) {
+    fail(input.name, "syntax error at line " + std::to_string(reader.line()));
   }
   nets.finish();
   store.end_load(side, reader.line());

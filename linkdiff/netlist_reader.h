@@ -94,18 +94,36 @@ class TokenReader {
   char token_[kMaxToken];
 };
 
-// Reads one whole netlist, the file called `file_name`, into `store` as
-// `side`. Each logical line is the net of its number. Its tokens pair up from
-// the left as (component, pin); a token left over at the end of the line
-// names the net (unless it holds '$' and all_net_names is false). A name on
-// a line numbered 2000 or later is dropped.
+// One netlist file to read.
+struct NetlistInput {
+  // The name as given on the command line ("-" for standard input): the
+  // report's header and the messages about this file show it.
+  std::string_view name;
+  // The file's bytes, or nullptr when the file could not be opened; that is
+  // reported when the file's turn to be read comes.
+  common::ByteSource* bytes;
+};
+
+// Reads one whole netlist into `store` as `side`. Each logical line is the
+// net of its number. Its tokens pair up from the left as (component, pin); a
+// token left over at the end of the line names the net (unless it holds '$'
+// and all_net_names is false). A name on a line numbered 2000 or later is
+// dropped.
 //
-// Throws common::Failure with "FILE: syntax error at line N" when a token is
-// too long or reading the input failed (N the logical line where the reader
-// stopped), and the failures of ConnectionStore::enter_pin; may throw
-// std::bad_alloc.
-void load_netlist(std::string_view file_name, common::ByteSource& bytes, int side,
-                  const ReaderSettings& settings, ConnectionStore& store);
+// The reader knows the file's name and its lines, so it writes every message
+// about the file. It throws common::Failure, at the first fault in the file,
+// with
+//   "FILE: cannot open file"            when input.bytes is nullptr;
+//   "FILE: too many networks"           for a pair on line 2000 or later;
+//   "FILE: COMPONENT PIN duplicate at line N"
+//                                       for a pair that the file already
+//                                       holds (N the line of the second);
+//   "FILE: syntax error at line N"      when a token is too long or reading
+//                                       the input failed (N the logical line
+//                                       where the reader stopped).
+// May throw std::bad_alloc.
+void load_netlist(const NetlistInput& input, int side, const ReaderSettings& settings,
+                  ConnectionStore& store);
 
 }  // namespace linkdiff
 

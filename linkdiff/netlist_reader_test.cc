@@ -100,7 +100,7 @@ std::string load_failure(std::string_view input, ReaderSettings settings = {}) {
   ConnectionStore store;
   common::ByteSource bytes(input);
   try {
-    load_netlist("t.net", bytes, kTestSide, settings, store);
+    load_netlist({"t.net", &bytes}, kTestSide, settings, store);
   } catch (const common::Failure& failure) {
     return failure.message;
   }
@@ -112,7 +112,7 @@ std::string load_failure(std::string_view input, ReaderSettings settings = {}) {
 std::string nets_of(std::string_view input, ReaderSettings settings = {}) {
   ConnectionStore store;
   common::ByteSource bytes(input);
-  load_netlist("t.net", bytes, kTestSide, settings, store);
+  load_netlist({"t.net", &bytes}, kTestSide, settings, store);
   std::string shown;
   for (NetNumber net = 1; net < kNetLimit; ++net) {
     const bool named = store.has_name(kTestSide, net);
@@ -168,6 +168,32 @@ TEST(LoadNetlistTest, ANameOnLine2000OrLaterIsDropped) {
             "");
 }
 
+TEST(LoadNetlistTest, NamesTheFileAndThePairInEveryMessage) {
+  ConnectionStore store;
+  try {
+    load_netlist({"missing.net", nullptr}, kTestSide, ReaderSettings{}, store);
+    ADD_FAILURE() << "the load should fail";
+  } catch (const common::Failure& failure) {
+    EXPECT_EQ(failure.message, "missing.net: cannot open file\n");
+  }
+  // The second U7 X is the 64th and 65th token: its component waits for its
+  // pin across two batches of the reader.
+  std::string input = "U7 X\n";
+  for (int i = 0; i < 30; ++i) input += "C" + std::to_string(i) + " 1\n";
+  input += "NAME\nU7 X\n";
+  EXPECT_EQ(load_failure(input), "t.net: U7 X duplicate at line 33\n");
+}
+
+TEST(LoadNetlistTest, TheFirstFaultInTheFileIsTheOneReported) {
+  const std::string too_long(130, 'x');
+  EXPECT_EQ(load_failure("A 1\nA 1\n" + too_long), "t.net: A 1 duplicate at line 2\n");
+  EXPECT_EQ(load_failure("A 1\nA 1\n" + std::string(2000, '\n') + "B 1\n"),
+            "t.net: A 1 duplicate at line 2\n");
+  EXPECT_EQ(load_failure(std::string(1999, '\n') + "B 1\nA 1 A 1\n"),
+            "t.net: too many networks\n");
+  EXPECT_EQ(load_failure("A\n" + too_long + " 1\nA 1 A 1\n"), "t.net: syntax error at line 2\n");
+}
+
 TEST(LoadNetlistTest, ATooLongTokenIsASyntaxErrorAtItsLogicalLine) {
   EXPECT_EQ(load_failure("A 1\n\nB \\\n" + std::string(130, 'x') + "\n"),
             "t.net: syntax error at line 3\n");
@@ -181,7 +207,7 @@ TEST(LoadNetlistTest, AFailedReadIsASyntaxError) {
   ConnectionStore store;
   common::ByteSource bytes(write_only);
   try {
-    load_netlist("t.net", bytes, kTestSide, ReaderSettings{}, store);
+    load_netlist({"t.net", &bytes}, kTestSide, ReaderSettings{}, store);
     ADD_FAILURE() << "the load should fail";
   } catch (const common::Failure& failure) {
     EXPECT_EQ(failure.message, "t.net: syntax error at line 1\n");
