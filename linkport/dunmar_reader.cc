@@ -4,16 +4,13 @@
 #include <string>
 
 #include "linkport/failures.h"
+#include "linkport/text_fields.h"
 
 namespace linkport {
 
 namespace {
 
-constexpr std::size_t kMaxFirstToken = 78;
-constexpr std::size_t kMaxPin = 12;
 constexpr int kEnd = common::ByteSource::kEnd;
-
-bool is_blank(int c) { return c == ' ' || c == '\t'; }
 
 class DunmarReader {
  public:
@@ -36,15 +33,15 @@ class DunmarReader {
   // and including the line end, and writes them as one net.
   void read_line_of_tokens(int c) {
     for (;;) {
-      c = read_token(c, first_, kMaxFirstToken);
+      c = read_token(c, first_, kMaxNameLength);
       c = skip_blanks(c);
       if (c == '\n') {
         ++input_line_;
         writer_.write_net_name(first_);
         return;
       }
-      if (first_.size() > kMaxPin) syntax_error(input_line_);
-      c = read_token(c, pin_, kMaxPin);
+      if (first_.size() > kMaxPartLength) syntax_error(input_line_);
+      c = read_token(c, pin_, kMaxPartLength);
       writer_.write_pair(first_, pin_);
       c = skip_blanks(c);
       if (c == '\n') {

@@ -12,8 +12,6 @@ namespace linkport {
 namespace {
 
 constexpr int kMaxFields = 6;
-constexpr std::size_t kMaxNameLength = 78;
-constexpr std::size_t kMaxTokenLength = 12;
 
 enum class Form { kHeaderless, kNetlist2, kNetlist4 };
 
@@ -130,39 +128,22 @@ class FutureNetReader {
       pending_name_ += '_';
       pending_name_ += b;
     }
-    trim_blanks(pending_name_.data());
-    pending_name_.resize(std::strlen(pending_name_.c_str()));
+    pending_name_.resize(clean_field(pending_name_.data()).size());
     if (pending_name_.size() > kMaxNameLength) syntax_error(input_line_);
-    writer_.forget_pairs_on_line();
     signal_open_ = true;
   }
 
   void take_pin(const Layout& layout) {
     if (pending_name_.empty()) return;
     if (!signal_open_) syntax_error(input_line_);
-    char* component = fields_[layout.component_field];
-    char* pin = fields_[layout.pin_field];
-    std::size_t component_length = clean_token(component);
-    std::size_t pin_length = clean_token(pin);
-    if (component_length == 0 || component_length > kMaxTokenLength || pin_length == 0 ||
-        pin_length > kMaxTokenLength) {
-      syntax_error(input_line_);
-    }
-    writer_.write_pair({component, component_length}, {pin, pin_length});
-  }
-
-  // Trims a component or pin field and turns its inner blanks into "_";
-  // returns its length.
-  static std::size_t clean_token(char* token) {
-    trim_blanks(token);
-    blanks_to_underscores(token);
-    return std::strlen(token);
+    const std::string_view component = clean_field(fields_[layout.component_field]);
+    const std::string_view pin = clean_field(fields_[layout.pin_field]);
+    if (!is_valid_part(component) || !is_valid_part(pin)) syntax_error(input_line_);
+    writer_.write_pair(component, pin);
   }
 
   void write_pending_name() {
-    if (pending_name_.empty()) return;
-    blanks_to_underscores(pending_name_.data());
-    writer_.write_net_name(pending_name_);
+    if (!pending_name_.empty()) writer_.write_net_name(pending_name_);
   }
 
   common::ByteSource& in_;

@@ -60,7 +60,8 @@ void NetlistWriter::end_line() {
   if (last_ends_in_backslash_) out_.put(' ');
   write(common::kLineEnd);
   last_ends_in_backslash_ = false;
-  reset_counters();
+  out_column_ = 0;
+  pairs_on_line_ = 0;
 }
 
 }  // namespace linkport

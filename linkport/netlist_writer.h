@@ -1,12 +1,26 @@
 #ifndef LINKPORT_NETLIST_WRITER_H_
 #define LINKPORT_NETLIST_WRITER_H_
 
+#include <cstddef>
 #include <string_view>
 
 #include "common/output.h"
 #include "linkport/failures.h"
 
 namespace linkport {
+
+// What a reader may hand to the writer: a component or pin of 1 to
+// kMaxPartLength characters, a net name of at most kMaxNameLength (the
+// Schema reader's may be empty), none of them with blanks or tabs (readers
+// write those as "_"). Every reader checks its texts against these limits;
+// the column rules below rely on them.
+inline constexpr std::size_t kMaxPartLength = 12;
+inline constexpr std::size_t kMaxNameLength = 78;
+
+// True when `text` may be written as a component or a pin.
+inline bool is_valid_part(std::string_view text) {
+  return !text.empty() && text.size() <= kMaxPartLength;
+}
 
 // How a net name that does not fit after the pairs is put on its own
 // continuation line.
@@ -23,9 +37,9 @@ enum class NameWrap {
 // 80 characters (line end not counted) joined by " \" continuations.
 //
 // For each net the reader calls write_pair() once per pair, in input order,
-// then write_net_name() or end_net_line(). The writer never changes or checks
-// the texts: the reader has already made sure that components and pins hold 1
-// to 12 characters and names at most 78, none of them with blanks or tabs.
+// then write_net_name() or end_net_line(); either one ends the physical line,
+// so every net begins at column 0 with no pair before it. The writer never changes or checks
+// the texts: the reader has already held them to the limits above.
 //
 // Column rules:
 //   - a pair is "COMPONENT PIN"; the pairs of one physical line are divided
@@ -62,18 +76,6 @@ class NetlistWriter {
 
   // Ends the current net without a name: a bare line end.
   void end_net_line();
-
-  // A FutureNet signal begins: the next pair gets no separator.
-  void forget_pairs_on_line() { pairs_on_line_ = 0; }
-
-  // A Schema block begins: both counters start again from 0.
-  void reset_counters() {
-    out_column_ = 0;
-    pairs_on_line_ = 0;
-  }
-
-  // Characters on the current physical line, line end not counted.
-  int out_column() const { return out_column_; }
 
  private:
   void write(std::string_view bytes) { out_.write(bytes); }

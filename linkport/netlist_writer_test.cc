@@ -30,7 +30,6 @@ std::string write_nets(const std::vector<Net>& nets, NameWrap wrap) {
     } else {
       writer.end_net_line();
     }
-    EXPECT_EQ(writer.out_column(), 0);
   }
   return with_line_feeds(out.memory());
 }

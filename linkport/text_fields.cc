@@ -8,8 +8,6 @@ namespace linkport {
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
 bool is_white_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 bool is_quote(char c) { return c == '\'' || c == '"'; }
@@ -111,6 +109,12 @@ void blanks_to_underscores(char* text) {
   for (; *text != '\0'; ++text) {
     if (is_blank(*text)) *text = '_';
   }
+}
+
+std::string_view clean_field(char* field) {
+  trim_blanks(field);
+  blanks_to_underscores(field);
+  return std::string_view(field);
 }
 
 int compare_nocase(const char* first, const char* second, std::size_t n) {

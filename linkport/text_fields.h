@@ -21,6 +21,9 @@ namespace linkport {
 //   quote:       the apostrophe and the double quote mark.
 // Bytes from 128 to 255 belong to none of them, nor does the zero byte.
 
+// A blank: space or tab. Takes a char or a byte of ByteSource::get() alike.
+inline bool is_blank(int c) { return c == ' ' || c == '\t'; }
+
 // Reads the next line of `in` into `line`, without its line end, and cuts the
 // text at its first zero byte: the line readers see every line as a
 // zero-terminated text, so a NUL byte ends the text of its line and the rest
@@ -53,6 +56,12 @@ void trim_blanks(char* text);
 
 // Turns every blank of `text` into an underscore.
 void blanks_to_underscores(char* text);
+
+// Makes a field fit to be written as a component, pin or net name: removes
+// its leading and trailing blanks and turns the blanks inside it into
+// underscores, in place. Returns the cleaned text, which stays inside
+// `field`; the caller checks its length.
+std::string_view clean_field(char* field);
 
 // Compares at most n characters of two texts, letters A to Z taken as a to z.
 // Returns 0 when they agree over those characters (or up to a common end that

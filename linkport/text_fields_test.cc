@@ -107,6 +107,19 @@ TEST(BlanksToUnderscoresTest, TurnsOnlySpacesAndTabs) {
   EXPECT_EQ(text, "_a_b\nc\rd_");
 }
 
+TEST(CleanFieldTest, TrimsTheBlanksAroundAndUnderscoresThoseInside) {
+  const auto clean = [](std::string text) {
+    const std::string_view cleaned = clean_field(text.data());
+    EXPECT_EQ(cleaned.data(), text.data());  // in place
+    return std::string(cleaned);
+  };
+  EXPECT_EQ(clean(""), "");
+  EXPECT_EQ(clean(" \t "), "");
+  EXPECT_EQ(clean(" \tU 1\t "), "U_1");
+  EXPECT_EQ(clean("DATA \t BUS"), "DATA___BUS");
+  EXPECT_EQ(clean("\rA B\n"), "\rA_B\n");  // other white space stays
+}
+
 TEST(CompareNocaseTest, ComparesBoundedTextsWithoutRegardToCase) {
   struct Case {
     const char* first;
