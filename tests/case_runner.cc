@@ -6,14 +6,10 @@
 //
 // Usage: case_runner --program linkdiff=PATH --program linkport=PATH FILE.case...
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/types.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,7 +18,6 @@
 #include <iostream>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -33,8 +28,7 @@
 #include "common/streams.h"
 #include "linkdiff/driver.h"
 #include "linkport/driver.h"
-
-extern char** environ;
+#include "tests/test_support.h"
 
 namespace {
 
@@ -241,52 +235,32 @@ std::vector<Case> parse_case_file(const std::string& path) {
   return cases;
 }
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-bool file_exists(const std::string& path) {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0;
-}
-
-void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-  if (!out) throw std::runtime_error("cannot write " + path);
-}
-
-// A fresh directory for one run: `work` is the case's current directory,
-// the captured streams live beside it.
+// A fresh folder for one run: `work` is the case's current directory, the
+// files of the standard streams lie beside it.
 struct Scratch {
-  std::string root;
-  std::string work;
+  test_support::ScratchDir root{"case"};
+  std::string work = root / "work";
+  std::string err = root / "stderr";
   Scratch() {
-    std::string pattern = ::testing::TempDir() + "case_XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    root = name.data();
-    work = root + "/work";
-    ::mkdir(work.c_str(), 0777);
+    if (::mkdir(work.c_str(), 0777) != 0) throw std::runtime_error("cannot make " + work);
   }
-  ~Scratch() {
-    std::string command = "rm -rf '" + root + "'";
-    if (std::system(command.c_str()) != 0) std::cerr << "could not remove " << root << "\n";
+  std::string in(const Case& c) const { return c.stdin_path.value_or(root / "stdin"); }
+  // Where standard output goes: the case's file, or the captured stream.
+  std::string out(const Case& c) const {
+    if (!c.stdout_path) return root / "stdout";
+    if (c.stdout_path->front() == '/') return *c.stdout_path;
+    return work + "/" + *c.stdout_path;
   }
 };
 
 void prepare(const Case& c, const Scratch& scratch) {
-  for (const auto& [name, bytes] : c.inputs) write_file(scratch.work + "/" + name, bytes);
+  for (const auto& [name, bytes] : c.inputs) test_support::write_file(scratch.work + "/" + name, bytes);
   for (const auto& [name, target] : c.links) {
     if (::symlink(target.c_str(), (scratch.work + "/" + name).c_str()) != 0) {
       throw std::runtime_error("symlink failed");
     }
   }
-  write_file(scratch.root + "/stdin", c.stdin_bytes.value_or(""));
+  test_support::write_file(scratch.root / "stdin", c.stdin_bytes.value_or(""));
 }
 
 struct Result {
@@ -295,11 +269,13 @@ struct Result {
   std::string err;
 };
 
-// Where standard output goes: the case's file, or the captured stream.
-std::string stdout_path(const Case& c, const Scratch& scratch) {
-  if (!c.stdout_path) return scratch.root + "/stdout";
-  if (c.stdout_path->front() == '/') return *c.stdout_path;
-  return scratch.work + "/" + *c.stdout_path;
+// What the run left in the files of its standard output and error.
+Result collect(const Case& c, const Scratch& scratch, int status) {
+  Result result;
+  result.status = status;
+  if (!c.stdout_path && !c.closed[1]) result.out = test_support::read_file(scratch.out(c));
+  if (!c.closed[2]) result.err = test_support::read_file(scratch.err);
+  return result;
 }
 
 // A closed standard stream in an in-process run: what the program's main
@@ -307,52 +283,18 @@ std::string stdout_path(const Case& c, const Scratch& scratch) {
 std::FILE* closed_stream(int fd) { return std::fopen("/dev/null", fd == 0 ? "wb" : "rb"); }
 
 Result run_program(const Case& c, const Scratch& scratch) {
-  const std::string& path = program_paths().at(c.args[0]);
-  std::vector<std::string> env_texts;
-  for (char** e = environ; *e != nullptr; ++e) {
-    if (!starts_with(*e, "VORLEKDEF=")) env_texts.emplace_back(*e);
-  }
-  for (const auto& [name, value] : c.env) env_texts.push_back(name + "=" + value);
-  std::vector<char*> envp;
-  for (std::string& text : env_texts) envp.push_back(text.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> arg_texts = c.args;
-  std::vector<char*> argv;
-  for (std::string& text : arg_texts) argv.push_back(text.data());
-  argv.push_back(nullptr);
-
-  std::string out_path = stdout_path(c, scratch);
-  std::string err_path = scratch.root + "/stderr";
-  std::string in_path = c.stdin_path.value_or(scratch.root + "/stdin");
-  std::fflush(nullptr);
-  pid_t child = ::fork();
-  if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) {
-    const int fds[3] = {
-        ::open(in_path.c_str(), O_RDONLY),
-        ::open(out_path.c_str(), O_WRONLY | O_CREAT | (c.stdout_append ? O_APPEND : O_TRUNC), 0666),
-        ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666)};
-    for (int fd = 0; fd < 3; ++fd) {
-      if (fds[fd] < 0 || ::dup2(fds[fd], fd) < 0) ::_exit(127);
-      if (fds[fd] != fd) ::close(fds[fd]);
-    }
-    // A closed stream: the program starts without the descriptor.
-    for (int fd = 0; fd < 3; ++fd) {
-      if (c.closed[fd]) ::close(fd);
-    }
-    if (::chdir(scratch.work.c_str()) != 0) ::_exit(127);
-    ::execve(path.c_str(), argv.data(), envp.data());
-    ::_exit(127);
-  }
-  int wait_status = 0;
-  while (::waitpid(child, &wait_status, 0) < 0) {
-    if (errno != EINTR) throw std::runtime_error("waitpid failed");
-  }
-  Result result;
-  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
-  if (!c.stdout_path && !c.closed[1]) result.out = read_file(out_path);
-  if (!c.closed[2]) result.err = read_file(err_path);
-  return result;
+  test_support::Command command;
+  command.args = c.args;
+  command.args[0] = program_paths().at(c.args[0]);
+  command.dir = scratch.work;
+  command.env = test_support::environment_without("VORLEKDEF");
+  for (const auto& [name, value] : c.env) command.env.push_back(name + "=" + value);
+  command.in = scratch.in(c);
+  command.out = scratch.out(c);
+  command.err = scratch.err;
+  command.append_out = c.stdout_append;
+  for (int fd = 0; fd < 3; ++fd) command.closed[fd] = c.closed[fd];
+  return collect(c, scratch, test_support::run(command));
 }
 
 // Sets the case's environment for an in-process run and puts the old one
@@ -386,29 +328,24 @@ class ScopedEnvironment {
 };
 
 Result run_in_process(const Case& c, const Scratch& scratch) {
-  std::string out_path = stdout_path(c, scratch);
-  std::string err_path = scratch.root + "/stderr";
-  std::FILE* in = c.closed[0] ? closed_stream(0)
-                              : std::fopen(c.stdin_path.value_or(scratch.root + "/stdin").c_str(), "rb");
+  std::FILE* in = c.closed[0] ? closed_stream(0) : std::fopen(scratch.in(c).c_str(), "rb");
   std::FILE* out = c.closed[1] ? closed_stream(1)
-                               : std::fopen(out_path.c_str(), c.stdout_append ? "ab" : "wb");
-  std::FILE* err = c.closed[2] ? closed_stream(2) : std::fopen(err_path.c_str(), "wb");
+                               : std::fopen(scratch.out(c).c_str(), c.stdout_append ? "ab" : "wb");
+  std::FILE* err = c.closed[2] ? closed_stream(2) : std::fopen(scratch.err.c_str(), "wb");
   if (in == nullptr || out == nullptr || err == nullptr) throw std::runtime_error("cannot open streams");
   char old_dir[4096];
   if (::getcwd(old_dir, sizeof old_dir) == nullptr) throw std::runtime_error("getcwd failed");
   if (::chdir(scratch.work.c_str()) != 0) throw std::runtime_error("chdir failed");
-  Result result;
+  int status = -1;
   {
     ScopedEnvironment environment(c);
-    result.status = programs().at(c.args[0]).run(c.args, {in, out, err});
+    status = programs().at(c.args[0]).run(c.args, {in, out, err});
   }
   if (::chdir(old_dir) != 0) throw std::runtime_error("chdir back failed");
   std::fclose(in);
   std::fclose(out);
   std::fclose(err);
-  if (!c.stdout_path && !c.closed[1]) result.out = read_file(out_path);
-  if (!c.closed[2]) result.err = read_file(err_path);
-  return result;
+  return collect(c, scratch, status);
 }
 
 // Takes the banner off `err`, checking its fixed first line.
@@ -433,11 +370,11 @@ void check(const Case& c, const Scratch& scratch, const Result& result) {
   EXPECT_EQ(result.status, c.expected_status) << "exit status";
   for (const auto& [name, bytes] : c.expected_files) {
     std::string path = scratch.work + "/" + name;
-    EXPECT_TRUE(file_exists(path)) << name << " should exist";
-    EXPECT_EQ(read_file(path), bytes) << "content of " << name;
+    EXPECT_TRUE(test_support::file_exists(path)) << name << " should exist";
+    EXPECT_EQ(test_support::read_file(path), bytes) << "content of " << name;
   }
   for (const std::string& name : c.absent_files) {
-    EXPECT_FALSE(file_exists(scratch.work + "/" + name)) << name << " should not exist";
+    EXPECT_FALSE(test_support::file_exists(scratch.work + "/" + name)) << name << " should not exist";
   }
 }
 

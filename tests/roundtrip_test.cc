@@ -16,21 +16,14 @@
 //   roundtrip_test [--linkport=PATH] [--linkdiff=PATH] [--examples=DIR] [--fixtures=DIR]
 //                  [--realworld=DIR]
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "tests/test_support.h"
 
 namespace {
 
@@ -65,17 +58,6 @@ Paths& paths() {
   return settings;
 }
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_file(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-  ASSERT_TRUE(out) << "cannot write " << path;
-}
-
 std::string with_crlf(const std::string& text) {
   std::string result;
   for (char c : text) {
@@ -84,25 +66,6 @@ std::string with_crlf(const std::string& text) {
   }
   return result;
 }
-
-// A fresh folder for one test, removed afterwards.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = ::testing::TempDir() + "roundtrip_XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (::mkdtemp(name.data()) != nullptr) path_ = name.data();
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 struct Outcome {
   int status = -1;
@@ -113,35 +76,18 @@ struct Outcome {
 // Runs a program with `args` in `dir`, without any defaults file, and
 // captures its standard output and standard error.
 Outcome run_program(const std::string& program, const std::vector<std::string>& args,
-                    const fs::path& dir) {
-  fs::path out_path = dir / "stdout.txt";
-  fs::path err_path = dir / "stderr.txt";
-  std::vector<std::string> texts = {program};
-  texts.insert(texts.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& text : texts) argv.push_back(text.data());
-  argv.push_back(nullptr);
-  pid_t child = ::fork();
-  if (child == 0) {
-    int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    int in = ::open("/dev/null", O_RDONLY);
-    if (out < 0 || err < 0 || in < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
-        ::dup2(err, 2) < 0 || ::chdir(dir.c_str()) != 0 || ::setenv("VORLEKDEF", "", 1) != 0) {
-      ::_exit(127);
-    }
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
-  }
+                    const std::string& dir) {
+  test_support::Command command;
+  command.args = {program};
+  command.args.insert(command.args.end(), args.begin(), args.end());
+  command.dir = dir;
+  command.env = test_support::environment_without("VORLEKDEF");
+  command.out = dir + "/stdout.txt";
+  command.err = dir + "/stderr.txt";
   Outcome outcome;
-  if (child < 0) return outcome;
-  int wait_status = 0;
-  while (::waitpid(child, &wait_status, 0) < 0) {
-    if (errno != EINTR) return outcome;
-  }
-  outcome.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
-  outcome.out = read_file(out_path);
-  outcome.err = read_file(err_path);
+  outcome.status = test_support::run(command);
+  outcome.out = test_support::read_file(command.out);
+  outcome.err = test_support::read_file(command.err);
   return outcome;
 }
 
@@ -166,20 +112,19 @@ void run_round_trip(const Trip& trip) {
   const Paths& settings = paths();
   ASSERT_FALSE(settings.linkport.empty()) << "no path to linkport";
   ASSERT_FALSE(settings.linkdiff.empty()) << "no path to linkdiff";
-  ScratchDir scratch;
-  ASSERT_FALSE(scratch.path().empty()) << "cannot make a temporary folder";
+  test_support::ScratchDir scratch("roundtrip");
 
   fs::path input = trip.input;
   if (trip.crlf) {
-    input = scratch.path() / ("crlf." + trip.input.filename().string());
-    write_file(input, with_crlf(read_file(trip.input)));
+    input = scratch / ("crlf." + trip.input.filename().string());
+    test_support::write_file(input, with_crlf(test_support::read_file(trip.input)));
   }
-  fs::path converted = scratch.path() / "converted.net";
+  const fs::path converted = scratch / "converted.net";
   Outcome port = run_program(settings.linkport, {trip.option, "-o" + converted.string(), input.string()},
                              scratch.path());
   if (!trip.expected_fail.empty()) {
     EXPECT_EQ(port.status, 1) << port.err;
-    EXPECT_EQ(last_line(port.err), last_line(read_file(trip.expected_fail)));
+    EXPECT_EQ(last_line(port.err), last_line(test_support::read_file(trip.expected_fail)));
     return;
   }
   ASSERT_EQ(port.status, 0) << "linkport failed:\n" << port.err;
@@ -194,7 +139,7 @@ void run_round_trip(const Trip& trip) {
                                       "Extra connections (shorts):\n";
   EXPECT_EQ(diff.out, expected_report) << "linkdiff's standard error:\n"
                                        << diff.err << "converted netlist:\n"
-                                       << read_file(converted);
+                                       << test_support::read_file(converted);
   EXPECT_EQ(diff.status, 0);
 }
 
