@@ -5,12 +5,21 @@
 #include <new>
 #include <utility>
 
-#include "linkdiff/text_hash.h"
-
 namespace linkdiff {
 
 namespace {
+
 constexpr std::size_t kFirstSlots = 1 << 10;
+
+// Tells the processor that `address` will be read soon.
+inline void prefetch(const void* address) {
+#if defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(address);
+#else
+  (void)address;
+#endif
+}
+
 }  // namespace
 
 ConnectionStore::ConnectionStore()
@@ -84,7 +93,7 @@ void ConnectionStore::grow_index() {
   index_mask_ = mask;
 }
 
-ConnectionStore::Entered ConnectionStore::enter_pins(int side, const Pair* pairs,
+ConnectionStore::Entered ConnectionStore::enter_pins(Side side, const Pair* pairs,
                                                      std::size_t count) {
   constexpr std::size_t kStep = 32;
   RecordId ids[kStep];
@@ -107,7 +116,7 @@ ConnectionStore::Entered ConnectionStore::enter_pins(int side, const Pair* pairs
 // A record that find_or_add_record made for a refused pair, or for a pair
 // after it, stays in the index on no net of either side: a pair that no file
 // holds, which nothing reads.
-ConnectionStore::Refusal ConnectionStore::link_pin(int side, RecordId id, std::uint64_t net) {
+ConnectionStore::Refusal ConnectionStore::link_pin(Side side, RecordId id, std::uint64_t net) {
   if (net >= kNetLimit) return Refusal::kTooManyNetworks;
   if (raw_net(side, id) != 0) return Refusal::kDuplicate;
   Net& list = nets_[side][net];
@@ -119,7 +128,7 @@ ConnectionStore::Refusal ConnectionStore::link_pin(int side, RecordId id, std::u
   return Refusal::kNone;
 }
 
-void ConnectionStore::set_net_name(int side, std::uint64_t net, std::string_view name) {
+void ConnectionStore::set_net_name(Side side, std::uint64_t net, std::string_view name) {
   if (net >= kNetLimit) return;
   Net& n = nets_[side][net];
   n.has_name = true;
@@ -128,9 +137,9 @@ void ConnectionStore::set_net_name(int side, std::uint64_t net, std::string_view
   names_.insert(names_.end(), name.begin(), name.end());
 }
 
-void ConnectionStore::end_load(int side, std::uint64_t next_line) { current_net_[side] = next_line; }
+void ConnectionStore::end_load(Side side, std::uint64_t next_line) { current_net_[side] = next_line; }
 
-NetNumber ConnectionStore::resolve(int side, NetNumber net) {
+NetNumber ConnectionStore::resolve(Side side, NetNumber net) {
   std::vector<NetNumber>& into = merged_into_[side];
   NetNumber kept = net;
   while (into[kept] != kept) kept = into[kept];
@@ -142,27 +151,27 @@ NetNumber ConnectionStore::resolve(int side, NetNumber net) {
   return kept;
 }
 
-NetNumber ConnectionStore::net_of(int side, RecordId record) {
+NetNumber ConnectionStore::net_of(Side side, RecordId record) {
   const NetNumber net = raw_net(side, record);
   const NetNumber kept = resolve(side, net);
   if (kept != net) set_net(side, record, kept);
   return kept;
 }
 
-bool ConnectionStore::side_is_empty(int side) const {
+bool ConnectionStore::side_is_empty(Side side) const {
   for (NetNumber net = 1; net < kNetLimit; ++net) {
     if (nets_[side][net].head != kNoRecord) return false;
   }
   return true;
 }
 
-void ConnectionStore::release_net(int side, NetNumber net) {
+void ConnectionStore::release_net(Side side, NetNumber net) {
   Net& list = nets_[side][net];
   list.head = list.tail = kNoRecord;
   list.count = 0;
 }
 
-bool ConnectionStore::add_single_pin_net(int side, RecordId record) {
+bool ConnectionStore::add_single_pin_net(Side side, RecordId record) {
   if (current_net_[side] + 1 >= kNetLimit) return false;
   const auto net = static_cast<NetNumber>(++current_net_[side]);
   set_net(side, record, net);
@@ -172,7 +181,7 @@ bool ConnectionStore::add_single_pin_net(int side, RecordId record) {
   return true;
 }
 
-void ConnectionStore::merge_nets(int side, NetNumber kept, NetNumber absorbed) {
+void ConnectionStore::merge_nets(Side side, NetNumber kept, NetNumber absorbed) {
   Net& into = nets_[side][kept];
   Net& from = nets_[side][absorbed];
   set_next(side, into.tail, from.head);

@@ -10,10 +10,12 @@
 
 namespace linkdiff {
 
-// Side 0 is the test netlist, side 1 the reference netlist; the other side of
-// s is 1 - s.
-inline constexpr int kTestSide = 0;
-inline constexpr int kReferenceSide = 1;
+// Which of the two netlists: the test file or the reference file. Its value
+// (0 or 1) indexes the store's tables of each side.
+enum Side : std::uint8_t { kTestSide = 0, kReferenceSide = 1 };
+
+// The netlist that `side` is compared with.
+constexpr Side other_side(Side side) { return side == kTestSide ? kReferenceSide : kTestSide; }
 
 // A net is numbered by the logical line of its file that holds it; pins that
 // only the other file has get numbers above the file's lines later on. Only
@@ -71,7 +73,7 @@ class ConnectionStore {
   // Adds the pair at the head of its net of `side`, or refuses it and
   // changes nothing. The net number is checked first. A pair that the other
   // side holds already is the same record.
-  [[nodiscard]] Refusal enter_pin(int side, const Pair& pair) {
+  [[nodiscard]] Refusal enter_pin(Side side, const Pair& pair) {
     return enter_pins(side, &pair, 1).refusal;
   }
 
@@ -84,25 +86,25 @@ class ConnectionStore {
   // enter_pin for each of `count` pairs in order, up to the first that is
   // refused: the pairs before it are entered, it and those after it are not.
   // The lookups of the pairs overlap their waits for memory.
-  [[nodiscard]] Entered enter_pins(int side, const Pair* pairs, std::size_t count);
+  [[nodiscard]] Entered enter_pins(Side side, const Pair* pairs, std::size_t count);
 
   // Names net `net` of `side`, replacing an earlier name. A net number of
   // 2000 or more has no slot; its name is dropped.
-  void set_net_name(int side, std::uint64_t net, std::string_view name);
+  void set_net_name(Side side, std::uint64_t net, std::string_view name);
 
   // Ends the load of `side`. `next_line` is the number of the logical line
   // after the last counted line end (1 + the number of counted line ends);
   // the nets that add_single_pin_net makes on this side are numbered on from
   // it, so the first gets next_line + 1.
-  void end_load(int side, std::uint64_t next_line);
+  void end_load(Side side, std::uint64_t next_line);
 
   // --- Reading.
 
-  RecordId head(int side, NetNumber net) const { return nets_[side][net].head; }
-  RecordId next(int side, RecordId record) const { return load32(at(record) + 4 * side); }
-  std::uint32_t pin_count(int side, NetNumber net) const { return nets_[side][net].count; }
-  bool has_name(int side, NetNumber net) const { return nets_[side][net].has_name; }
-  std::string_view net_name(int side, NetNumber net) const {
+  RecordId head(Side side, NetNumber net) const { return nets_[side][net].head; }
+  RecordId next(Side side, RecordId record) const { return load32(at(record) + 4 * side); }
+  std::uint32_t pin_count(Side side, NetNumber net) const { return nets_[side][net].count; }
+  bool has_name(Side side, NetNumber net) const { return nets_[side][net].has_name; }
+  std::string_view net_name(Side side, NetNumber net) const {
     const Net& n = nets_[side][net];
     return std::string_view(names_.data() + n.name_start, n.name_length);
   }
@@ -118,29 +120,29 @@ class ConnectionStore {
 
   // The net of `side` that holds the record now (after merges), or 0 when
   // that side does not have the pair.
-  NetNumber net_of(int side, RecordId record);
+  NetNumber net_of(Side side, RecordId record);
 
   // True when no net of `side` holds a record.
-  bool side_is_empty(int side) const;
+  bool side_is_empty(Side side) const;
 
   // --- Taking apart.
 
   // Releases the records of a net: the net becomes empty. Its name stays.
   // Each of its records must already be, or be about to be, released from
   // its net on the other side too (or be on no net there).
-  void release_net(int side, NetNumber net);
+  void release_net(Side side, NetNumber net);
 
-  void clear_net_name(int side, NetNumber net) { nets_[side][net].has_name = false; }
+  void clear_net_name(Side side, NetNumber net) { nets_[side][net].has_name = false; }
 
   // Gives `record`, which `side` lacks, a new net of its own on `side`, with
   // the next free number and no name. Returns false, changing nothing, when
   // the numbers of that side are used up.
-  bool add_single_pin_net(int side, RecordId record);
+  bool add_single_pin_net(Side side, RecordId record);
 
   // Appends the list of net `absorbed` of `side` to the list of net `kept`
   // (which is not empty); from now on the records of `absorbed` are on
   // `kept`, and `absorbed` is empty and has no name. `kept` keeps its name.
-  void merge_nets(int side, NetNumber kept, NetNumber absorbed);
+  void merge_nets(Side side, NetNumber kept, NetNumber absorbed);
 
  private:
   // A record is kHeader bytes and then its two texts, at a multiple of 4
@@ -190,17 +192,17 @@ class ConnectionStore {
   unsigned char* at(RecordId record) {
     return chunks_[record >> kChunkBits].get() + 4 * (record & (kChunkUnits - 1));
   }
-  void set_next(int side, RecordId record, RecordId next) { store32(at(record) + 4 * side, next); }
-  NetNumber raw_net(int side, RecordId record) const { return load16(at(record) + kNet + 2 * side); }
-  void set_net(int side, RecordId record, NetNumber net) {
+  void set_next(Side side, RecordId record, RecordId next) { store32(at(record) + 4 * side, next); }
+  NetNumber raw_net(Side side, RecordId record) const { return load16(at(record) + kNet + 2 * side); }
+  void set_net(Side side, RecordId record, NetNumber net) {
     store16(at(record) + kNet + 2 * side, static_cast<std::uint16_t>(net));
   }
 
   RecordId find_or_add_record(const Pair& pair);
   RecordId add_record(const Pair& pair);
   void grow_index();
-  Refusal link_pin(int side, RecordId id, std::uint64_t net);
-  NetNumber resolve(int side, NetNumber net);
+  Refusal link_pin(Side side, RecordId id, std::uint64_t net);
+  NetNumber resolve(Side side, NetNumber net);
 
   std::vector<std::unique_ptr<unsigned char[]>> chunks_;  // of records
   std::size_t next_unit_ = 0;  // where the next record goes, in units of 4 bytes

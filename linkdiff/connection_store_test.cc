@@ -11,13 +11,13 @@ namespace {
 
 class ConnectionStoreTest : public ::testing::Test {
  protected:
-  ConnectionStore::Refusal try_enter(int side, const std::string& component,
+  ConnectionStore::Refusal try_enter(Side side, const std::string& component,
                                      const std::string& pin, std::uint64_t net) {
     return store_.enter_pin(side,
                             {component, pin, hash_pair(hash_text(component), hash_text(pin)), net});
   }
 
-  void enter(int side, const std::string& component, const std::string& pin, std::uint64_t net) {
+  void enter(Side side, const std::string& component, const std::string& pin, std::uint64_t net) {
     ASSERT_EQ(try_enter(side, component, pin, net), kNone) << component << " " << pin;
   }
 
@@ -26,7 +26,7 @@ class ConnectionStoreTest : public ::testing::Test {
   static constexpr auto kTooManyNetworks = ConnectionStore::Refusal::kTooManyNetworks;
 
   // The list of a net as "C P, C P" from its head.
-  std::string list(int side, NetNumber net) {
+  std::string list(Side side, NetNumber net) {
     std::string shown;
     for (RecordId r = store_.head(side, net); r != kNoRecord; r = store_.next(side, r)) {
       if (!shown.empty()) shown += ", ";

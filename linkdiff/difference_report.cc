@@ -33,7 +33,7 @@ void DifferenceReport::write_label(NetLabel label) {
   out_.put('>');
 }
 
-void DifferenceReport::report_whole_net(int side, NetNumber net) {
+void DifferenceReport::report_whole_net(Side side, NetNumber net) {
   ++entries_;
   if (store_.has_name(side, net)) {
     write_label(NetLabel::of_name(store_.net_name(side, net)));

@@ -47,7 +47,7 @@ class DifferenceReport {
   // The entry of a net of `side` whose pins the other file lacks entirely:
   // its name, or else all its pins on one line in list order, each as
   // "  <COMPONENT PIN>".
-  void report_whole_net(int side, NetNumber net);
+  void report_whole_net(Side side, NetNumber net);
 
   // The entry of a join: "  LEFT  RIGHT".
   void report_join(NetLabel left, NetLabel right);

@@ -29,8 +29,8 @@ void remove_equal_nets(ConnectionStore& store) {
   }
 }
 
-void remove_one_sided_nets(ConnectionStore& store, int side, DifferenceReport& report) {
-  const int other = 1 - side;
+void remove_one_sided_nets(ConnectionStore& store, Side side, DifferenceReport& report) {
+  const Side other = other_side(side);
   for (NetNumber net = 1; net < kNetLimit; ++net) {
     RecordId r = store.head(side, net);
     if (r == kNoRecord) continue;
@@ -42,8 +42,8 @@ void remove_one_sided_nets(ConnectionStore& store, int side, DifferenceReport& r
   }
 }
 
-void add_single_pin_nets(ConnectionStore& store, int side) {
-  const int other = 1 - side;
+void add_single_pin_nets(ConnectionStore& store, Side side) {
+  const Side other = other_side(side);
   for (NetNumber net = 1; net < kNetLimit; ++net) {
     for (RecordId r = store.head(side, net); r != kNoRecord; r = store.next(side, r)) {
       if (store.net_of(other, r) != 0) continue;
@@ -54,8 +54,8 @@ void add_single_pin_nets(ConnectionStore& store, int side) {
   }
 }
 
-void join_nets(ConnectionStore& store, int side, DifferenceReport& report) {
-  const int other = 1 - side;
+void join_nets(ConnectionStore& store, Side side, DifferenceReport& report) {
+  const Side other = other_side(side);
   for (NetNumber net = 1; net < kNetLimit; ++net) {
     RecordId current = store.head(side, net);
     if (current == kNoRecord) continue;

@@ -29,13 +29,13 @@ void remove_equal_nets(ConnectionStore& store);
 
 // Reports (report_whole_net) and takes out every net of `side` none of whose
 // pins the other side has, clearing its name.
-void remove_one_sided_nets(ConnectionStore& store, int side, DifferenceReport& report);
+void remove_one_sided_nets(ConnectionStore& store, Side side, DifferenceReport& report);
 
 // Gives every pin of a net of `side` that the other side lacks a new unnamed
 // net of its own on the other side, numbered upwards in sweep order. Throws
 // common::Failure with "linkdiff: network table overflow" when that side's
 // numbers run out.
-void add_single_pin_nets(ConnectionStore& store, int side);
+void add_single_pin_nets(ConnectionStore& store, Side side);
 
 // Walks the nets of `side` and merges into one net the nets of the other
 // side that one walked net touches: into the net of its head record, in the
@@ -44,7 +44,7 @@ void add_single_pin_nets(ConnectionStore& store, int side);
 // name) or, when it has none, the record before the joining one in the walk;
 // the right label is the joining net's name or, when it has none, the
 // joining record.
-void join_nets(ConnectionStore& store, int side, DifferenceReport& report);
+void join_nets(ConnectionStore& store, Side side, DifferenceReport& report);
 
 }  // namespace linkdiff
 

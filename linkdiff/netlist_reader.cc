@@ -137,7 +137,7 @@ struct Token {
 // together, so that their lookups overlap.
 class NetBuilder {
  public:
-  NetBuilder(std::string_view file_name, int side, const ReaderSettings& settings,
+  NetBuilder(std::string_view file_name, Side side, const ReaderSettings& settings,
              ConnectionStore& store)
       : file_name_(file_name), side_(side), settings_(settings), store_(store) {}
 
@@ -186,7 +186,7 @@ class NetBuilder {
   }
 
   const std::string_view file_name_;
-  const int side_;
+  const Side side_;
   const ReaderSettings& settings_;
   ConnectionStore& store_;
   bool have_first_ = false;
@@ -197,7 +197,7 @@ class NetBuilder {
 
 }  // namespace
 
-void load_netlist(const NetlistInput& input, int side, const ReaderSettings& settings,
+void load_netlist(const NetlistInput& input, Side side, const ReaderSettings& settings,
                   ConnectionStore& store) {
   if (input.bytes == nullptr) fail(input.name, "cannot open file");
   constexpr std::size_t kBatch = NetBuilder::kBatch;

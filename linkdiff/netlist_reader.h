@@ -122,7 +122,7 @@ struct NetlistInput {
 //                                       the input failed (N the logical line
 //                                       where the reader stopped).
 // May throw std::bad_alloc.
-void load_netlist(const NetlistInput& input, int side, const ReaderSettings& settings,
+void load_netlist(const NetlistInput& input, Side side, const ReaderSettings& settings,
                   ConnectionStore& store);
 
 }  // namespace linkdiff

@@ -35,15 +35,6 @@ inline std::uint64_t hash_pair(std::uint64_t component_hash, std::uint64_t pin_h
   return h ^ (h >> 33);
 }
 
-// Tells the processor that `address` will be read soon.
-inline void prefetch(const void* address) {
-#if defined(__GNUC__) || defined(__clang__)
-  __builtin_prefetch(address);
-#else
-  (void)address;
-#endif
-}
-
 }  // namespace linkdiff
 
 #endif  // LINKDIFF_TEXT_HASH_H_
