@@ -5,13 +5,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/byte_source.h"
 #include "common/disk_error.h"
 #include "common/failure.h"
 #include "common/file_handle.h"
 #include "common/input_file.h"
-#include "common/output.h"
+#include "common/output_file.h"
 #include "common/program_run.h"
 #include "common/same_file.h"
 #include "linkdiff/comparer.h"
@@ -89,18 +90,12 @@ int compare_files(const std::vector<std::string>& args, const common::Streams& i
   if (test_file != nullptr) test_bytes.emplace(test_file.get());
   if (reference_stream != nullptr) reference_bytes.emplace(reference_stream);
 
-  common::Output report(report_file != nullptr ? report_file.get() : io.out);
-  std::uint64_t entries = 0;
-  try {
-    entries = compare_netlists({test_name, test_bytes ? &*test_bytes : nullptr},
-                               {reference_name, reference_bytes ? &*reference_bytes : nullptr},
-                               settings, report);
-  } catch (...) {
-    report.flush();  // what was written before the failure stays
-    throw;
-  }
-  if (!report.flush()) report_write_error();
-  if (report_file != nullptr && std::fclose(report_file.release()) != 0) report_write_error();
+  common::OutputFile report(std::move(report_file), io.out);
+  const std::uint64_t entries =
+      compare_netlists({test_name, test_bytes ? &*test_bytes : nullptr},
+                       {reference_name, reference_bytes ? &*reference_bytes : nullptr}, settings,
+                       report.out());
+  if (!report.close()) report_write_error();
   return entries == 0 ? 0 : 2;
 }
 

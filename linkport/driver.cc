@@ -12,7 +12,7 @@
 #include "common/failure.h"
 #include "common/file_handle.h"
 #include "common/input_file.h"
-#include "common/output.h"
+#include "common/output_file.h"
 #include "common/program_run.h"
 #include "common/same_file.h"
 #include "linkport/convert.h"
@@ -134,19 +134,14 @@ int convert_files(std::vector<std::string>& args, const common::Streams& io) {
   common::FileHandle input = common::open_input_file(args[1]);
   if (input == nullptr) throw common::Failure("can't open input file\n");
   common::ByteSource in(input.get());
-  common::Output out(output_file != nullptr ? output_file.get() : io.out);
-  try {
-    convert(format, in, out);
-  } catch (...) {
-    out.flush();  // what was converted before the failure stays
-    throw;
-  }
-  if (!out.flush()) write_error();
-  if (output_file != nullptr && out.bytes_written() == 0) {
+  common::OutputFile output(std::move(output_file), io.out);
+  convert(format, in, output.out());
+  if (!output.out().flush()) write_error();
+  if (output.owns_file() && output.out().bytes_written() == 0) {
     common::write_now(io.err, "warning: nothing written to output file\n");
   }
   input.reset();
-  if (output_file != nullptr && std::fclose(output_file.release()) != 0) write_error();
+  if (!output.close()) write_error();
   return 0;
 }
 
