@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bench/prng.h"
-#include "common/failure.h"
+#include "common/program_run.h"
 
 namespace bench {
 

@@ -24,8 +24,8 @@
 #include "bench/netlist_check.h"
 #include "bench/netlist_model.h"
 #include "bench/port_inputs.h"
-#include "common/failure.h"
 #include "common/output.h"
+#include "common/program_run.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <numeric>
 
 #include "common/byte_source.h"
-#include "common/failure.h"
+#include "common/program_run.h"
 
 namespace bench {
 

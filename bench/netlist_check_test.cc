@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "common/failure.h"
+#include "common/program_run.h"
 
 namespace bench {
 namespace {

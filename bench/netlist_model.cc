@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "common/failure.h"
+#include "common/program_run.h"
 
 namespace bench {
 

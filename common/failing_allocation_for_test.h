@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/streams.h"
+#include "common/program_run.h"
 
 namespace common {
 

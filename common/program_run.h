@@ -3,11 +3,33 @@
 
 #include <cstdio>
 #include <new>
+#include <string>
 #include <string_view>
-
-#include "common/failure.h"
+#include <utility>
 
 namespace common {
+
+// One run of a program: the streams it is given, the failure that ends it
+// early, and the guard that turns that failure into the run's one message
+// and exit status.
+
+// The three standard streams of one run of a program. main passes the
+// process's own; tests and fuzz targets pass files of their own, so that a
+// whole run can be observed in-process.
+struct Streams {
+  std::FILE* in;
+  std::FILE* out;
+  std::FILE* err;
+};
+
+// A failure that ends a run. It is thrown where the failure is found and
+// caught only by run_guarded() in the program's run function, which writes
+// `message` (already complete, line end included) to standard error and
+// returns exit status 1. No module ends the process itself.
+struct Failure {
+  explicit Failure(std::string text) : message(std::move(text)) {}
+  std::string message;
+};
 
 // Writes `text` to `stream` and flushes it at once: for the banner, the
 // warnings and the messages, which must stand in order with everything else
@@ -16,8 +38,8 @@ bool write_now(std::FILE* stream, std::string_view text);
 
 // Runs `work`, the whole of one program run, and returns its exit status. A
 // failure that unwinds out of it becomes the run's one message on `err` and
-// exit status 1: a common::Failure gives its own message, exhausted memory
-// gives `out_of_memory`.
+// exit status 1: a Failure gives its own message, exhausted memory gives
+// `out_of_memory`.
 template <typename Work>
 int run_guarded(std::FILE* err, std::string_view out_of_memory, Work&& work) {
   try {

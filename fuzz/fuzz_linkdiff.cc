@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "common/byte_source.h"
-#include "common/failure.h"
 #include "common/output.h"
+#include "common/program_run.h"
 #include "linkdiff/comparer.h"
 
 namespace {

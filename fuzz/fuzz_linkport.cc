@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "common/byte_source.h"
-#include "common/failure.h"
 #include "common/output.h"
+#include "common/program_run.h"
 #include "linkport/convert.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

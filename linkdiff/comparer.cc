@@ -1,6 +1,6 @@
 #include "linkdiff/comparer.h"
 
-#include "common/failure.h"
+#include "common/program_run.h"
 #include "linkdiff/connection_store.h"
 #include "linkdiff/difference_report.h"
 #include "linkdiff/net_comparison.h"

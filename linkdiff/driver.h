@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "common/streams.h"
+#include "common/program_run.h"
 
 namespace linkdiff {
 

@@ -1,6 +1,6 @@
 #include "linkdiff/net_comparison.h"
 
-#include "common/failure.h"
+#include "common/program_run.h"
 
 namespace linkdiff {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "common/failure.h"
+#include "common/program_run.h"
 
 namespace linkdiff {
 

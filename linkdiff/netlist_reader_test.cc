@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/failure.h"
+#include "common/program_run.h"
 
 namespace linkdiff {
 namespace {

@@ -1,6 +1,6 @@
 #include "linkport/convert.h"
 
-#include "common/failure.h"
+#include "common/program_run.h"
 #include "linkport/dunmar_reader.h"
 #include "linkport/failures.h"
 #include "linkport/futurenet_reader.h"

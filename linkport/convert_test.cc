@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "common/failing_read_for_test.h"
-#include "common/failure.h"
+#include "common/program_run.h"
 #include "linkport/line_ends_for_test.h"
 
 namespace linkport {

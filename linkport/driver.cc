@@ -9,7 +9,6 @@
 
 #include "common/byte_source.h"
 #include "common/disk_error.h"
-#include "common/failure.h"
 #include "common/file_handle.h"
 #include "common/input_file.h"
 #include "common/output_file.h"

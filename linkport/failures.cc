@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "common/failure.h"
+#include "common/program_run.h"
 
 namespace linkport {
 

@@ -25,7 +25,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/streams.h"
+#include "common/program_run.h"
 #include "linkdiff/driver.h"
 #include "linkport/driver.h"
 #include "tests/test_support.h"
