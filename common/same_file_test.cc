@@ -2,9 +2,10 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include <gtest/gtest.h>
+
+#include "tests/test_support.h"
 
 namespace common {
 namespace {
@@ -14,17 +15,12 @@ namespace fs = std::filesystem;
 class SameFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("same_file_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
     fs::create_directories(dir_ / "sub");
-    std::ofstream(dir_ / "a.net") << "U1 1\n";
-    std::ofstream(dir_ / "b.net") << "U1 1\n";
+    test_support::write_file(dir_ / "a.net", "U1 1\n");
+    test_support::write_file(dir_ / "b.net", "U1 1\n");
   }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string path(const char* name) const { return (dir_ / name).string(); }
-  fs::path dir_;
+  std::string path(const char* name) const { return dir_ / name; }
+  test_support::ScratchDir dir_{"same_file_test"};
 };
 
 TEST_F(SameFileTest, TellsOneFileFromAnother) {

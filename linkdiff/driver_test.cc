@@ -1,44 +1,38 @@
 #include "linkdiff/driver.h"
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "common/failing_allocation_for_test.h"
+#include "tests/test_support.h"
 
 namespace linkdiff {
 namespace {
-
-namespace fs = std::filesystem;
 
 using Result = common::CapturedRun;
 
 class DriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("linkdiff_driver_test_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-    std::ofstream(dir_ / "test.net") << "U1 1 U2 3 CLK\nU1 2 U2 4 DATA\nU1 7 U2 7 U3 7 GND\n"
-                                        "U1 14 U2 14 VCC\nU4 1 U4 2 SPARE\nU3 1 R1 2 RST\nU3 2 R1 1\n";
-    std::ofstream(dir_ / "ref.net") << "U2 3 U1 1 CLOCK\nU1 2 U2 4 U3 4 DATA\nU1 7 U2 7 GND\n"
-                                       "U3 7 U1 14 U2 14 VCC\nU5 1 U5 2\nU3 1 R1 2 U3 2 R1 1 RESET\n";
+    test_support::write_file(dir_ / "test.net",
+                             "U1 1 U2 3 CLK\nU1 2 U2 4 DATA\nU1 7 U2 7 U3 7 GND\n"
+                             "U1 14 U2 14 VCC\nU4 1 U4 2 SPARE\nU3 1 R1 2 RST\nU3 2 R1 1\n");
+    test_support::write_file(dir_ / "ref.net",
+                             "U2 3 U1 1 CLOCK\nU1 2 U2 4 U3 4 DATA\nU1 7 U2 7 GND\n"
+                             "U3 7 U1 14 U2 14 VCC\nU5 1 U5 2\nU3 1 R1 2 U3 2 R1 1 RESET\n");
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // Runs the comparer on the worked example pair, failing the allocation
   // after `allocations` successful ones (never, when negative).
   Result run_example(long allocations) {
     return common::run_failing_allocation(
-        run, {"linkdiff", (dir_ / "test.net").string(), (dir_ / "ref.net").string()}, 3,
+        run, {"linkdiff", dir_ / "test.net", dir_ / "ref.net"}, 3,
         allocations);
   }
 
-  fs::path dir_;
+  test_support::ScratchDir dir_{"linkdiff_driver_test"};
 };
 
 TEST_F(DriverTest, ExhaustedMemoryAnywhereEndsTheRunWithItsMessage) {

@@ -1,22 +1,17 @@
 #include "linkport/driver.h"
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include "common/failing_allocation_for_test.h"
+#include "tests/test_support.h"
 
 namespace linkport {
 namespace {
-
-namespace fs = std::filesystem;
 
 using Result = common::CapturedRun;
 
@@ -25,10 +20,8 @@ using Result = common::CapturedRun;
 class DriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("linkport_driver_test_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-    std::ofstream(dir_ / "maker.def") << "colour=red size=3\n(net_format=h) junk\n";
-    std::ofstream(dir_ / "in.dnm") << "U1 3 U2 7 CLK\nU1 1\nRESET\n\nU5 2 U6 2 U7 2 DATA\n";
+    test_support::write_file(dir_ / "maker.def", "colour=red size=3\n(net_format=h) junk\n");
+    test_support::write_file(dir_ / "in.dnm", "U1 3 U2 7 CLK\nU1 1\nRESET\n\nU5 2 U6 2 U7 2 DATA\n");
     if (const char* old = std::getenv("VORLEKDEF")) saved_ = old;
     ::setenv("VORLEKDEF", (dir_ / "maker.def").c_str(), 1);
   }
@@ -38,17 +31,16 @@ class DriverTest : public ::testing::Test {
     } else {
       ::unsetenv("VORLEKDEF");
     }
-    fs::remove_all(dir_);
   }
 
   // Runs the converter, failing the allocation after `allocations`
   // successful ones (never, when negative).
   Result run_example(long allocations) {
-    return common::run_failing_allocation(run, {"linkport", (dir_ / "in.dnm").string()}, 2,
+    return common::run_failing_allocation(run, {"linkport", dir_ / "in.dnm"}, 2,
                                           allocations);
   }
 
-  fs::path dir_;
+  test_support::ScratchDir dir_{"linkport_driver_test"};
   std::optional<std::string> saved_;
 };
 
