@@ -61,6 +61,30 @@ CapturedRun run_failing_allocation(Run&& run, std::vector<std::string> args, int
   return result;
 }
 
+// The runs of a sweep over every allocation of a run: the failed runs, the
+// n-th with the allocation after n successful ones failing, and the first
+// run that did not fail (exit status other than 1), which found no
+// allocation left to fail.
+struct AllocationSweep {
+  std::vector<CapturedRun> failed;
+  CapturedRun completed;
+};
+
+// Calls `attempt(n)`, which returns run_failing_allocation(..., n), for n =
+// 0, 1, 2 ... until a run does not fail.
+template <typename Attempt>
+AllocationSweep sweep_failing_allocations(Attempt&& attempt) {
+  AllocationSweep sweep;
+  for (long n = 0;; ++n) {
+    CapturedRun result = attempt(n);
+    if (result.status != 1) {
+      sweep.completed = std::move(result);
+      return sweep;
+    }
+    sweep.failed.push_back(std::move(result));
+  }
+}
+
 }  // namespace common
 
 #endif  // COMMON_FAILING_ALLOCATION_FOR_TEST_H_

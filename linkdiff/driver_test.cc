@@ -39,21 +39,18 @@ TEST_F(DriverTest, ExhaustedMemoryAnywhereEndsTheRunWithItsMessage) {
   const Result complete = run_example(-1);
   ASSERT_EQ(complete.status, 2);
   ASSERT_EQ(complete.messages, "");
-  long failing = 0;
-  for (;; ++failing) {
+  const common::AllocationSweep sweep =
+      common::sweep_failing_allocations([this](long n) { return run_example(n); });
+  EXPECT_EQ(sweep.completed.status, complete.status);
+  EXPECT_EQ(sweep.completed.out, complete.out);
+  for (std::size_t failing = 0; failing < sweep.failed.size(); ++failing) {
     SCOPED_TRACE("allocation " + std::to_string(failing) + " fails");
-    const Result result = run_example(failing);
-    if (result.status != 1) {
-      // No allocation was left to fail: the run is the complete one.
-      EXPECT_EQ(result.status, complete.status);
-      EXPECT_EQ(result.out, complete.out);
-      break;
-    }
+    const Result& result = sweep.failed[failing];
     EXPECT_EQ(result.messages, "linkdiff: out of memory\n");
     // What the report holds by then is a beginning of the complete report.
     EXPECT_EQ(complete.out.compare(0, result.out.size(), result.out), 0);
   }
-  EXPECT_GT(failing, 10) << "the run should allocate on the way";
+  EXPECT_GT(sweep.failed.size(), 10u) << "the run should allocate on the way";
 }
 
 }  // namespace

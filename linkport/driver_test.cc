@@ -49,17 +49,14 @@ TEST_F(DriverTest, ExhaustedMemoryAnywhereEndsTheRunWithItsMessage) {
   ASSERT_EQ(complete.status, 0);
   ASSERT_EQ(complete.messages, "");
   ASSERT_EQ(complete.out, "U1 3  U2 7  CLK\nU1 1\n  RESET\nU5 2  U6 2  U7 2  DATA\n");
-  long failing = 0;
-  long in_defaults = 0;  // runs that failed while the defaults file was read
-  for (;; ++failing) {
+  const common::AllocationSweep sweep =
+      common::sweep_failing_allocations([this](long n) { return run_example(n); });
+  EXPECT_EQ(sweep.completed.status, complete.status);
+  EXPECT_EQ(sweep.completed.out, complete.out);
+  std::size_t in_defaults = 0;  // runs that failed while the defaults file was read
+  for (std::size_t failing = 0; failing < sweep.failed.size(); ++failing) {
     SCOPED_TRACE("allocation " + std::to_string(failing) + " fails");
-    const Result result = run_example(failing);
-    if (result.status != 1) {
-      // No allocation was left to fail: the run is the complete one.
-      EXPECT_EQ(result.status, complete.status);
-      EXPECT_EQ(result.out, complete.out);
-      break;
-    }
+    const Result& result = sweep.failed[failing];
     if (result.messages.empty()) {
       // The defaults file is read first, so these failures come first; the
       // message goes to standard output, the console, between CR LF pairs.
@@ -72,8 +69,8 @@ TEST_F(DriverTest, ExhaustedMemoryAnywhereEndsTheRunWithItsMessage) {
     // What the output holds by then is a beginning of the complete netlist.
     EXPECT_EQ(complete.out.compare(0, result.out.size(), result.out), 0);
   }
-  EXPECT_GT(in_defaults, 0) << "reading the defaults file should allocate";
-  EXPECT_GT(failing - in_defaults, 0) << "the conversion should allocate on the way";
+  EXPECT_GT(in_defaults, 0u) << "reading the defaults file should allocate";
+  EXPECT_GT(sweep.failed.size() - in_defaults, 0u) << "the conversion should allocate on the way";
 }
 
 }  // namespace
