@@ -70,8 +70,8 @@ class ConnectionStore {
     kDuplicate,        // this side holds the pair already (in any net)
   };
 
-  // Adds the pair at the head of its net of `side`, or refuses it and
-  // changes nothing. The net number is checked first. A pair that the other
+  // Adds the pair at the head of its net of `side`, or refuses it and leaves
+  // every net as it was. The net number is checked first. A pair that the other
   // side holds already is the same record.
   [[nodiscard]] Refusal enter_pin(Side side, const Pair& pair) {
     return enter_pins(side, &pair, 1).refusal;

@@ -38,8 +38,9 @@ enum class NameWrap {
 //
 // For each net the reader calls write_pair() once per pair, in input order,
 // then write_net_name() or end_net_line(); either one ends the physical line,
-// so every net begins at column 0 with no pair before it. The writer never changes or checks
-// the texts: the reader has already held them to the limits above.
+// so every net begins at column 0 with no pair before it. The writer never
+// changes or checks the texts: the reader has already held them to the
+// limits above.
 //
 // Column rules:
 //   - a pair is "COMPONENT PIN"; the pairs of one physical line are divided
