@@ -23,8 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
   common::ByteSource in(text);
   common::Output out;
+  common::Output warnings;
   try {
-    linkport::convert(format, in, out);
+    linkport::convert(format, in, out, warnings);
   } catch (const common::Failure&) {
     // A syntax error: what was written so far must still obey the layout.
   }

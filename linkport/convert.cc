@@ -11,11 +11,12 @@ namespace linkport {
 
 namespace {
 
-void read_netlist(InputFormat format, common::ByteSource& in, common::Output& out) {
+void read_netlist(InputFormat format, common::ByteSource& in, common::Output& out,
+                  common::Output& warnings) {
   switch (format) {
     case InputFormat::kFutureNet: {
       NetlistWriter writer(out, NameWrap::kOneBlank);
-      read_futurenet(in, writer);
+      read_futurenet(in, writer, warnings);
       return;
     }
     case InputFormat::kDunmar: {
@@ -33,9 +34,10 @@ void read_netlist(InputFormat format, common::ByteSource& in, common::Output& ou
 
 }  // namespace
 
-void convert(InputFormat format, common::ByteSource& in, common::Output& out) {
+void convert(InputFormat format, common::ByteSource& in, common::Output& out,
+             common::Output& warnings) {
   try {
-    read_netlist(format, in, out);
+    read_netlist(format, in, out, warnings);
   } catch (const common::Failure&) {
     // A failed read ended the input for the reader, so the read failure came
     // first, whatever the reader met after it (such as the syntax error of

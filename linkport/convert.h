@@ -8,7 +8,7 @@ namespace linkport {
 
 // The netlist layouts that the converter reads.
 enum class InputFormat {
-  kFutureNet,  // headerless, NETLIST-2 or NETLIST-4 (futurenet_reader.h)
+  kFutureNet,  // headerless, NETLIST-2, NETLIST-4 or pin list (futurenet_reader.h)
   kDunmar,     // one net a line (dunmar_reader.h)
   kSchema,     // parenthesised blocks (schema_reader.h)
 };
@@ -19,8 +19,14 @@ enum class InputFormat {
 // driver runs it on the input file, and a fuzz target can run it on bytes in
 // memory with an in-memory Output.
 //
-// Memory stays bounded by the longest input line, and the cost is linear in
-// the input.
+// Warnings about the input that do not stop the conversion (a pin that a
+// FutureNet pin list leaves without a number) go to `warnings`, each flushed
+// as soon as it is written; a failure to write one does not stop the
+// conversion.
+//
+// Memory stays bounded by the longest input line, except for a FutureNet pin
+// list, which is held whole as pins until its end (its nets are spread over
+// the file); the cost is linear in the input.
 //
 // Throws common::Failure with "syntax error at line N\n" on malformed input,
 // with "error during write\n" as soon as `out` reports a failed write, and
@@ -29,7 +35,8 @@ enum class InputFormat {
 // error that the input cut short by it may have caused. What was written
 // before a failure stays in `out`. May throw std::bad_alloc. Does not flush
 // `out`: that is the caller's.
-void convert(InputFormat format, common::ByteSource& in, common::Output& out);
+void convert(InputFormat format, common::ByteSource& in, common::Output& out,
+             common::Output& warnings);
 
 }  // namespace linkport
 

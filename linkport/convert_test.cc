@@ -21,9 +21,10 @@ struct Result {
 
 Result convert_bytes(InputFormat format, common::ByteSource& in) {
   common::Output out;
+  common::Output warnings;
   Result result;
   try {
-    convert(format, in, out);
+    convert(format, in, out, warnings);
   } catch (const common::Failure& failure) {
     result.error = failure.message;
   }

@@ -134,7 +134,8 @@ int convert_files(std::vector<std::string>& args, const common::Streams& io) {
   if (input == nullptr) throw common::Failure("can't open input file\n");
   common::ByteSource in(input.get());
   common::OutputFile output(std::move(output_file), io.out);
-  convert(format, in, output.out());
+  common::Output warnings(io.err);
+  convert(format, in, output.out(), warnings);
   if (!output.out().flush()) write_error();
   if (output.owns_file() && output.out().bytes_written() == 0) {
     common::write_now(io.err, "warning: nothing written to output file\n");

@@ -26,8 +26,9 @@ namespace linkport {
 // without one, the usage text and status 0. Without -o, an io.out that is
 // the same regular file as the input is refused as -o would be, before
 // anything is written. A directory is no input file that can be opened. Then
-// the one conversion (convert.h); "warning: nothing written to output file"
-// when a -o file stayed empty.
+// the one conversion (convert.h), whose warnings go to io.err ("warning:
+// line N: pin of COMP on net NET has no number, left out"); "warning: nothing
+// written to output file" when a -o file stayed empty.
 //
 // Status 0 when the conversion finished or the usage text was written; 1
 // after every failure, whose one message goes to io.err: "can't create output

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "linkport/failures.h"
+#include "linkport/pinlist_reader.h"
 #include "linkport/text_fields.h"
 
 namespace linkport {
@@ -43,15 +44,22 @@ const Layout& layout_of(Form form) {
 
 class FutureNetReader {
  public:
-  FutureNetReader(common::ByteSource& in, NetlistWriter& writer) : in_(in), writer_(writer) {}
+  FutureNetReader(common::ByteSource& in, NetlistWriter& writer, common::Output& warnings)
+      : in_(in), writer_(writer), warnings_(warnings) {}
 
   void run() {
     if (!read_text_line(in_, line_)) syntax_error(1);
+    if (line_.compare(0, 8, "PINLIST,") == 0) {
+      if (header_version() != '2') syntax_error(1);
+      read_line_after_header();
+      read_pinlist(in_, line_, writer_, warnings_);
+      return;
+    }
     if (line_.compare(0, 8, "NETLIST,") != 0) {
       form_ = Form::kHeaderless;
       input_line_ = 0;
     } else {
-      char version = line_.size() > 8 ? line_[8] : '\0';
+      char version = header_version();
       if (version == '2') {
         form_ = Form::kNetlist2;
       } else if (version == '4') {
@@ -59,7 +67,7 @@ class FutureNetReader {
       } else {
         syntax_error(1);
       }
-      if (!read_text_line(in_, line_)) syntax_error(2);
+      read_line_after_header();
       input_line_ = 1;
     }
     const Layout& layout = layout_of(form_);
@@ -75,6 +83,14 @@ class FutureNetReader {
   }
 
  private:
+  // The ninth character of a header line, which says its form, or zero.
+  char header_version() const { return line_.size() > 8 ? line_[8] : '\0'; }
+
+  // A header must have a line after it.
+  void read_line_after_header() {
+    if (!read_text_line(in_, line_)) syntax_error(2);
+  }
+
   // The field numbered `n`, or an empty text where the line has fewer.
   const char* field(int n) const { return n >= 0 && n < count_ ? fields_[n] : ""; }
 
@@ -148,6 +164,7 @@ class FutureNetReader {
 
   common::ByteSource& in_;
   NetlistWriter& writer_;
+  common::Output& warnings_;
   Form form_ = Form::kHeaderless;
   std::string line_;
   char* fields_[kMaxFields] = {};
@@ -161,8 +178,8 @@ class FutureNetReader {
 
 }  // namespace
 
-void read_futurenet(common::ByteSource& in, NetlistWriter& writer) {
-  FutureNetReader(in, writer).run();
+void read_futurenet(common::ByteSource& in, NetlistWriter& writer, common::Output& warnings) {
+  FutureNetReader(in, writer, warnings).run();
 }
 
 }  // namespace linkport

@@ -1,0 +1,168 @@
+#include "linkport/pinlist_reader.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "linkport/failures.h"
+#include "linkport/text_fields.h"
+
+namespace linkport {
+
+namespace {
+
+constexpr int kMaxFields = 7;
+constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+
+// Field numbers of a PIN line.
+constexpr int kNetField = 2;
+constexpr int kPinField = 6;
+
+// One pin kept for output. The pins of a net are spread over the file, so
+// each net threads its pins, in input order, through `next`.
+struct Pin {
+  std::size_t component;  // index into the components
+  std::size_t next = kNone;
+  std::array<char, kMaxPartLength> number{};
+  std::uint8_t length = 0;
+};
+
+struct Net {
+  const std::string* name;  // the key of its entry in the name index
+  std::size_t first = kNone;
+  std::size_t last = kNone;
+};
+
+class PinListReader {
+ public:
+  PinListReader(common::ByteSource& in, NetlistWriter& writer, common::Output& warnings)
+      : in_(in), writer_(writer), warnings_(warnings) {}
+
+  void run(std::string& line) {
+    do {
+      process_line(line);
+    } while (read_text_line(in_, line));
+    // An input that failed to read ended early: its nets are not all there,
+    // so none is written (the conversion reports the read error).
+    if (!in_.read_failed()) write_nets();
+  }
+
+ private:
+  const char* field(int n) const { return n < count_ ? fields_[n] : ""; }
+
+  bool field_is(int n, const char* text) const { return std::strcmp(field(n), text) == 0; }
+
+  // Field `n` made fit to be written (text_fields.h), or an empty text.
+  std::string_view cleaned_field(int n) { return n < count_ ? clean_field(fields_[n]) : ""; }
+
+  void process_line(std::string& line) {
+    ++input_line_;
+    trim_blanks(line.data());
+    blanks_to_underscores(line.data());
+    count_ = split_fields(line.data(), fields_, nullptr, kMaxFields, ",");
+    if (count_ == 0) return;
+
+    // Only the symbol block matters: a ")" outside a symbol closes the
+    // drawing or, with none open, is passed over (a pin list ends with one
+    // after its SIG lines), and neither changes what a later line means.
+    if (field_is(0, "(SYM") || field_is(0, ")")) {
+      symbol_open_ = field_is(0, "(SYM");
+      component_ = kNone;
+    } else if (symbol_open_ && field_is(0, "DATA") && field_is(1, "2")) {
+      name_component();
+    } else if (count_ >= kMaxFields && field_is(0, "PIN")) {
+      take_pin();
+    }
+  }
+
+  void name_component() {
+    const std::string_view name = cleaned_field(2);
+    if (!is_valid_part(name)) syntax_error(input_line_);
+    component_ = components_.size();
+    components_.emplace_back(name);
+  }
+
+  void take_pin() {
+    if (component_ == kNone) syntax_error(input_line_);
+    const std::string_view net = cleaned_field(kNetField);
+    if (net.empty() || net == "#f") return;  // a pin on no net
+    if (net.size() > kMaxNameLength) syntax_error(input_line_);
+    Net& entry = net_named(net);
+    const std::string_view number = cleaned_field(kPinField);
+    if (number == "unknown") {
+      warn_unnumbered(net);
+      return;
+    }
+    if (!is_valid_part(number)) syntax_error(input_line_);
+
+    Pin pin;
+    pin.component = component_;
+    number.copy(pin.number.data(), number.size());
+    pin.length = static_cast<std::uint8_t>(number.size());
+    const std::size_t index = pins_.size();
+    pins_.push_back(pin);
+    if (entry.last == kNone) {
+      entry.first = index;
+    } else {
+      pins_[entry.last].next = index;
+    }
+    entry.last = index;
+  }
+
+  // The net of that name, made when the name is new.
+  Net& net_named(std::string_view name) {
+    auto [it, inserted] = net_index_.try_emplace(std::string(name), nets_.size());
+    if (inserted) nets_.push_back(Net{&it->first});
+    return nets_[it->second];
+  }
+
+  void warn_unnumbered(std::string_view net) {
+    std::string text = "warning: line " + std::to_string(input_line_) + ": pin of ";
+    text += components_[component_];
+    text += " on net ";
+    text += net;
+    text += " has no number, left out\n";
+    warnings_.write(text);
+    warnings_.flush();
+  }
+
+  // Writes every net that kept a pin: a net whose pins were all left out
+  // would be a name with no connection.
+  void write_nets() {
+    for (const Net& net : nets_) {
+      if (net.first == kNone) continue;
+      for (std::size_t p = net.first; p != kNone; p = pins_[p].next) {
+        const Pin& pin = pins_[p];
+        writer_.write_pair(components_[pin.component], {pin.number.data(), pin.length});
+      }
+      writer_.write_net_name(*net.name);
+    }
+  }
+
+  common::ByteSource& in_;
+  NetlistWriter& writer_;
+  common::Output& warnings_;
+  char* fields_[kMaxFields] = {};
+  int count_ = 0;
+  std::uint64_t input_line_ = 1;  // the header
+  bool symbol_open_ = false;
+  std::size_t component_ = kNone;  // the open symbol's, once its DATA,2 is read
+  std::vector<std::string> components_;
+  std::vector<Pin> pins_;
+  std::vector<Net> nets_;
+  std::unordered_map<std::string, std::size_t> net_index_;
+};
+
+}  // namespace
+
+void read_pinlist(common::ByteSource& in, std::string& line, NetlistWriter& writer,
+                  common::Output& warnings) {
+  PinListReader(in, writer, warnings).run(line);
+}
+
+}  // namespace linkport
