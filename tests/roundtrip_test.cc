@@ -3,7 +3,7 @@
 // netlist. Every report must have four empty sections and linkdiff must end
 // with status 0.
 //
-// Runs over the example design in examples/ (one design in all five input
+// Runs over the example design in examples/ (one design in all six input
 // layouts, beside its native netlist design.net), over the fixtures in
 // tests/roundtrip/ (each beside its native netlist), and over the netlists in the
 // realworld folder (see its README: each design folder holds the inputs that
@@ -12,12 +12,19 @@
 // give something else for that input). Each input is run as it is and once
 // more with every line feed turned into CR LF.
 //
+// A FutureNet pin list (futurenet2.nv2) is compared with
+// expected.futurenet2.pinlist.net, which leaves out the pins that the list
+// numbers "unknown"; where the list has no such pin, its conversion is also
+// compared with the design's expected.net under linkdiff -c (the pin list
+// writes reference designators in capitals).
+//
 // Paths come from compile definitions, or from the command line:
 //   roundtrip_test [--linkport=PATH] [--linkdiff=PATH] [--examples=DIR] [--fixtures=DIR]
 //                  [--realworld=DIR]
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -104,6 +111,7 @@ struct Trip {
   fs::path input;           // the netlist to convert
   std::string option;       // its format option
   bool crlf = false;        // convert a copy with CR LF line ends
+  bool nocase = false;      // compare under linkdiff -c
   fs::path expected;        // the native netlist to compare with, or
   fs::path expected_fail;   // the one message line linkport must end with
 };
@@ -129,8 +137,9 @@ void run_round_trip(const Trip& trip) {
   }
   ASSERT_EQ(port.status, 0) << "linkport failed:\n" << port.err;
 
-  Outcome diff = run_program(settings.linkdiff, {converted.string(), trip.expected.string()},
-                             scratch.path());
+  std::vector<std::string> diff_args = {converted.string(), trip.expected.string()};
+  if (trip.nocase) diff_args.insert(diff_args.begin(), "-c");
+  Outcome diff = run_program(settings.linkdiff, diff_args, scratch.path());
   const std::string expected_report = "Test file:  " + converted.string() + "\n" +
                                       "Ref. file:  " + trip.expected.string() + "\n\n" +
                                       "Missing networks:\n"
@@ -185,7 +194,7 @@ struct Layout {
   const char* option;
 };
 constexpr Layout kLayouts[] = {
-    {"fnh", "-f"}, {"fn2", "-f"}, {"fn4", "-f"}, {"dnm", "-h"}, {"sch", "-s"}};
+    {"fnh", "-f"}, {"fn2", "-f"}, {"fn4", "-f"}, {"nv2", "-f"}, {"dnm", "-h"}, {"sch", "-s"}};
 
 // Small inputs that each show one way a conversion could go wrong, beside
 // their native netlists (tests/roundtrip/README.md).
@@ -233,6 +242,24 @@ void register_examples() {
   }
 }
 
+// Whether a FutureNet pin list connects a pin numbered "unknown" to a net:
+// a line "PIN,NAME,NET,x,x,x,unknown" whose NET is neither empty nor "#f".
+bool has_unnumbered_pin(const fs::path& pin_list) {
+  std::istringstream lines(test_support::read_file(pin_list.string()));
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::vector<std::string> fields;
+    std::istringstream cut(line);
+    for (std::string field; std::getline(cut, field, ',');) fields.push_back(field);
+    if (fields.size() >= 7 && fields[0] == "PIN" && fields[6] == "unknown" && !fields[2].empty() &&
+        fields[2] != "#f") {
+      return true;
+    }
+  }
+  return false;
+}
+
 void register_realworld() {
   const char* kSuite = "Realworld";
   fs::path dir = paths().realworld;
@@ -241,11 +268,15 @@ void register_realworld() {
                               "'; CI has them in ../shared/realworld beside the checkout)");
     return;
   }
-  // Which inputs a design folder may hold, and how each is read.
+  // Which inputs a design folder may hold, how each is read, and the middle
+  // part of the names of its expected.*.net and expected.*.fail files.
   struct Input {
     const char* file;
     const char* option;
-  } inputs[] = {{"tango.net", "-s"}, {"futurenet2.nv2", "-f"}, {"dash-netlist2.net", "-f"}};
+    const char* expected;
+  } inputs[] = {{"tango.net", "-s", "tango"},
+                {"futurenet2.nv2", "-f", "futurenet2.pinlist"},
+                {"dash-netlist2.net", "-f", "dash-netlist2"}};
   std::vector<fs::path> designs;
   for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
     if (entry.is_directory()) designs.push_back(entry.path());
@@ -255,7 +286,7 @@ void register_realworld() {
     for (const Input& input : inputs) {
       fs::path file = design / input.file;
       if (!fs::exists(file)) continue;
-      std::string stem = file.stem().string();
+      const std::string stem = input.expected;
       for (bool crlf : {false, true}) {
         Trip trip;
         trip.input = file;
@@ -270,6 +301,12 @@ void register_realworld() {
         }
         trip.name = test_name(design.filename().string() + "_" + input.file + (crlf ? "_crlf" : ""));
         register_trip(kSuite, trip);
+        if (input.file == std::string("futurenet2.nv2") && !has_unnumbered_pin(file)) {
+          trip.expected = design / "expected.net";
+          trip.nocase = true;
+          trip.name += "_nocase";
+          register_trip(kSuite, trip);
+        }
       }
     }
   }
