@@ -17,10 +17,11 @@ constexpr std::uint64_t kSeed = 0x706f7274696e7075ULL;
 constexpr std::size_t kNets = 1500;
 constexpr std::uint64_t kPinsPerComponent = 16;
 
-constexpr std::array<std::pair<PortFormat, std::string_view>, 5> kFormatNames = {{
+constexpr std::array<std::pair<PortFormat, std::string_view>, 6> kFormatNames = {{
     {PortFormat::kFutureNetHeaderless, "fnh"},
     {PortFormat::kNetlist2, "fn2"},
     {PortFormat::kNetlist4, "fn4"},
+    {PortFormat::kPinList, "nv2"},
     {PortFormat::kDunmar, "dnm"},
     {PortFormat::kSchema, "sch"},
 }};
@@ -32,6 +33,24 @@ struct SignalName {
   std::string group;
   std::string member;
 };
+
+// The inverse of `a` modulo `n`, where the two have no common divisor.
+std::uint64_t inverse_of(std::uint64_t a, std::uint64_t n) {
+  // Extended Euclid on signed values: every figure stays below n.
+  std::int64_t r0 = static_cast<std::int64_t>(n), r1 = static_cast<std::int64_t>(a % n);
+  std::int64_t t0 = 0, t1 = 1;
+  while (r1 != 0) {
+    std::int64_t q = r0 / r1;
+    std::int64_t r2 = r0 - q * r1;
+    std::int64_t t2 = t0 - q * t1;
+    r0 = r1;
+    r1 = r2;
+    t0 = t1;
+    t1 = t2;
+  }
+  if (t0 < 0) t0 += static_cast<std::int64_t>(n);
+  return static_cast<std::uint64_t>(t0);
+}
 
 // The design: `pair_count` distinct pairs over components of 16 pins, handed
 // out in a scrambled order by an affine permutation of the pair numbers, so
@@ -64,15 +83,42 @@ class Design {
 
   const std::vector<std::size_t>& sizes() const { return sizes_; }
   const std::vector<SignalName>& names() const { return names_; }
+  std::uint64_t pair_count() const { return pair_count_; }
+
+  // The number of the pair written `order`-th: the pairs are numbered
+  // component by component, 16 to a component.
+  std::uint64_t number_of(std::uint64_t order) const { return (multiplier_ * order + offset_) % pair_count_; }
 
   // The component and pin of the pair written `order`-th.
   void pair(std::uint64_t order, std::string& component, std::string& pin) const {
+    numbered_pair(number_of(order), component, pin);
+  }
+
+  // The component and pin of pair `number`.
+  static void numbered_pair(std::uint64_t number, std::string& component, std::string& pin) {
+    component_of(number / kPinsPerComponent, component);
+    pin = std::to_string(number % kPinsPerComponent + 1);
+  }
+
+  // The name of component `c`, counted from 0.
+  static void component_of(std::uint64_t c, std::string& component) {
     static constexpr std::array<std::string_view, 8> kPrefixes = {"U", "R", "C", "U", "J", "U", "L", "Q"};
-    std::uint64_t number = (multiplier_ * order + offset_) % pair_count_;
-    std::uint64_t c = number / kPinsPerComponent;
     component.assign(kPrefixes[c % kPrefixes.size()]);
     component += std::to_string(c + 1);
-    pin = std::to_string(number % kPinsPerComponent + 1);
+  }
+
+  // The net of pair `number`, found from the order in which the nets hand
+  // out their pairs: the order is the inverse of number_of(), and the nets
+  // take the orders in runs of their sizes.
+  std::size_t net_of_number(std::uint64_t number) const {
+    if (net_ends_.empty()) {
+      std::uint64_t end = 0;
+      for (std::size_t size : sizes_) net_ends_.push_back(end += size);
+      inverse_ = inverse_of(multiplier_, pair_count_);
+    }
+    std::uint64_t order = (number + pair_count_ - offset_) % pair_count_ * inverse_ % pair_count_;
+    return static_cast<std::size_t>(std::upper_bound(net_ends_.begin(), net_ends_.end(), order) -
+                                    net_ends_.begin());
   }
 
  private:
@@ -81,6 +127,8 @@ class Design {
   std::uint64_t offset_ = 0;
   std::vector<std::size_t> sizes_;
   std::vector<SignalName> names_;
+  mutable std::vector<std::uint64_t> net_ends_;  // the order after each net's last pair
+  mutable std::uint64_t inverse_ = 1;            // of multiplier_, modulo pair_count_
 };
 
 // The net name that the converter makes of `name` in `format`.
@@ -89,6 +137,83 @@ std::string converted_name(PortFormat format, const SignalName& name) {
     return name.group + "_" + name.member;
   }
   return name.group.empty() ? name.member : name.group + "_" + name.member;
+}
+
+// The pin list: a drawing of one symbol block per component, then a SIG line
+// per net.
+constexpr std::string_view kPinListHeader = "PINLIST,2\n(DRAWING,MAIN_BOARD.PIN,1-1\n";
+
+// The symbol block of component `c`: the net of each of its pins.
+void write_symbol(const Design& design, std::uint64_t c, common::Output& out) {
+  std::string component;
+  std::string pin;
+  Design::component_of(c, component);
+  out.write("(SYM,");
+  out.write(std::to_string(c + 1));
+  out.write("\nDATA,2,");
+  out.write(component);
+  out.write("\nDATA,3,PART16\n");
+  const std::uint64_t end = std::min(design.pair_count(), (c + 1) * kPinsPerComponent);
+  for (std::uint64_t number = c * kPinsPerComponent; number < end; ++number) {
+    Design::numbered_pair(number, component, pin);
+    out.write("PIN,,");
+    out.write(converted_name(PortFormat::kPinList, design.names()[design.net_of_number(number)]));
+    out.write(",1-1,5,23,");
+    out.write(pin);
+    out.put('\n');
+  }
+  out.write(")\n");
+}
+
+void write_pinlist_tail(const Design& design, common::Output& out) {
+  out.write(")\n");
+  for (const SignalName& name : design.names()) {
+    const std::string net = converted_name(PortFormat::kPinList, name);
+    out.write("SIG,");
+    out.write(net);
+    out.write(",1-1,5,");
+    out.write(net);
+    out.put('\n');
+  }
+  out.write(")\n");
+}
+
+std::uint64_t component_count(std::uint64_t pair_count) {
+  return (pair_count + kPinsPerComponent - 1) / kPinsPerComponent;
+}
+
+// The native netlist that converting the pin list gives: the nets in the
+// order in which their first pairs come in the list, each with its pairs in
+// list order. One net's pairs are held at a time.
+void write_pinlist_expected(const Design& design, NativeLineWriter& native) {
+  std::vector<bool> seen(design.sizes().size());
+  std::vector<std::size_t> nets_in_order;
+  for (std::uint64_t number = 0; number < design.pair_count(); ++number) {
+    std::size_t net = design.net_of_number(number);
+    if (!seen[net]) {
+      seen[net] = true;
+      nets_in_order.push_back(net);
+    }
+  }
+  std::vector<std::uint64_t> first_order(design.sizes().size());
+  for (std::size_t n = 1; n < first_order.size(); ++n) {
+    first_order[n] = first_order[n - 1] + design.sizes()[n - 1];
+  }
+  std::vector<std::uint64_t> numbers;
+  std::string component;
+  std::string pin;
+  for (std::size_t net : nets_in_order) {
+    numbers.clear();
+    for (std::uint64_t k = 0; k < design.sizes()[net]; ++k) {
+      numbers.push_back(design.number_of(first_order[net] + k));
+    }
+    std::sort(numbers.begin(), numbers.end());
+    for (std::uint64_t number : numbers) {
+      Design::numbered_pair(number, component, pin);
+      native.pair(component, pin);
+    }
+    native.end(converted_name(PortFormat::kPinList, design.names()[net]));
+  }
 }
 
 void write_header(PortFormat format, common::Output& out) {
@@ -103,6 +228,7 @@ void write_header(PortFormat format, common::Output& out) {
       out.write("NETLIST,4\n");
       break;
     case PortFormat::kDunmar:
+    case PortFormat::kPinList:  // written symbol by symbol
       break;
     case PortFormat::kSchema:
       out.write("SCHEMA NETLIST OF MAIN_BOARD\n");
@@ -132,6 +258,7 @@ void write_signal(PortFormat format, const SignalName& name, common::Output& out
       out.put('\n');
       break;
     case PortFormat::kDunmar:
+    case PortFormat::kPinList:  // written symbol by symbol
       break;
     case PortFormat::kSchema:
       out.write("(\n");
@@ -171,6 +298,8 @@ void write_pin(PortFormat format, const std::string& component, const std::strin
       out.write(pin);
       out.put('\n');
       break;
+    case PortFormat::kPinList:  // written symbol by symbol
+      break;
   }
 }
 
@@ -187,6 +316,7 @@ void write_signal_end(PortFormat format, const SignalName& name, common::Output&
       break;
     case PortFormat::kFutureNetHeaderless:
     case PortFormat::kNetlist4:
+    case PortFormat::kPinList:  // written symbol by symbol
       break;
   }
 }
@@ -198,6 +328,18 @@ double bytes_per_pin(PortFormat format, std::uint64_t pair_count) {
   Prng rng(kSeed);
   Design design(pair_count, rng);
   common::Output sample;
+  if (format == PortFormat::kPinList) {
+    // Whole symbol blocks, so that their other lines count too.
+    const std::uint64_t components = component_count(pair_count);
+    const std::uint64_t symbols = std::min(components, kSamples / kPinsPerComponent);
+    std::uint64_t pins = 0;
+    for (std::uint64_t i = 0; i < symbols; ++i) {
+      const std::uint64_t c = i * (components / symbols);
+      write_symbol(design, c, sample);
+      pins += std::min(pair_count, (c + 1) * kPinsPerComponent) - c * kPinsPerComponent;
+    }
+    return static_cast<double>(sample.bytes_written()) / static_cast<double>(pins);
+  }
   std::string component;
   std::string pin;
   for (std::uint64_t i = 0; i < kSamples; ++i) {
@@ -213,6 +355,11 @@ std::uint64_t bytes_besides_pins(PortFormat format) {
   Prng rng(kSeed);
   Design design(kNets * kPinsPerComponent, rng);
   common::Output sample;
+  if (format == PortFormat::kPinList) {
+    sample.write(kPinListHeader);
+    write_pinlist_tail(design, sample);
+    return sample.bytes_written();
+  }
   write_header(format, sample);
   for (const SignalName& name : design.names()) {
     write_signal(format, name, sample);
@@ -230,13 +377,14 @@ std::optional<PortFormat> port_format_named(std::string_view name) {
   return std::nullopt;
 }
 
-std::string_view port_format_names() { return "fnh fn2 fn4 dnm sch"; }
+std::string_view port_format_names() { return "fnh fn2 fn4 nv2 dnm sch"; }
 
 std::string_view port_option(PortFormat format) {
   switch (format) {
     case PortFormat::kFutureNetHeaderless:
     case PortFormat::kNetlist2:
     case PortFormat::kNetlist4:
+    case PortFormat::kPinList:
       return "-f";
     case PortFormat::kDunmar:
       return "-h";
@@ -261,6 +409,13 @@ void write_port_input(PortFormat format, std::uint64_t bytes, common::Output& in
   Prng rng(kSeed);
   Design design(pair_count, rng);
   NativeLineWriter native(expected != nullptr ? *expected : input, common::kLineEnd, 80);
+  if (format == PortFormat::kPinList) {
+    input.write(kPinListHeader);
+    for (std::uint64_t c = 0; c < component_count(pair_count); ++c) write_symbol(design, c, input);
+    write_pinlist_tail(design, input);
+    if (expected != nullptr) write_pinlist_expected(design, native);
+    return;
+  }
   write_header(format, input);
   std::uint64_t order = 0;
   std::string component;

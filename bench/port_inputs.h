@@ -15,6 +15,7 @@ enum class PortFormat {
   kFutureNetHeaderless,  // "fnh"
   kNetlist2,             // "fn2"
   kNetlist4,             // "fn4"
+  kPinList,              // "nv2", the FutureNet pin list
   kDunmar,               // "dnm"
   kSchema,               // "sch"
 };
@@ -32,7 +33,14 @@ std::string_view port_option(PortFormat format);
 // When `expected` is given, it receives the native netlist that converting
 // the input must give: the same nets, pairs and names in the same order.
 // The design is generated as it is written, in memory independent of the
-// size. The same arguments always give the same bytes.
+// size, except for the expected netlist of the pin list, whose nets are
+// spread over the whole input: it holds the pairs of one net at a time. The
+// same arguments always give the same bytes.
+//
+// The pin list walks the design by component rather than by net: one
+// symbol block per component with the net of each of its pins, in pin
+// order; its expected netlist has the nets in the order in which they first
+// appear, each with its pairs in file order.
 void write_port_input(PortFormat format, std::uint64_t bytes, common::Output& input,
                       common::Output* expected);
 

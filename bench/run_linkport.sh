@@ -11,7 +11,7 @@
 # the converted netlist is also compared with the native netlist that the
 # generator expects: its tokens must be the same, in the same order, and
 # linkdiff must find the two equal (status 0). Settings from the environment:
-#   FORMATS  formats to run (default: fnh fn2 fn4 dnm sch)
+#   FORMATS  formats to run (default: fnh fn2 fn4 nv2 dnm sch)
 #   SIZES    input sizes in bytes (default: 25M 50M 100M 200M)
 #   RUNS     runs of each command; the fastest counts (default: 3)
 #   BUILD    the build directory (default: build/bench)
@@ -25,7 +25,7 @@ bench_root=$(dirname "$bench_dir")
 # shellcheck source=timing.sh
 source "$bench_dir/timing.sh"
 
-FORMATS=${FORMATS:-"fnh fn2 fn4 dnm sch"}
+FORMATS=${FORMATS:-"fnh fn2 fn4 nv2 dnm sch"}
 SIZES=${SIZES:-"25M 50M 100M 200M"}
 data=$bench_dir/data/port
 mkdir -p "$data"
