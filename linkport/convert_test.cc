@@ -247,6 +247,9 @@ TEST(ConvertTest, AReadErrorIsAFailureAndOutranksTheSyntaxErrorItCauses) {
       {InputFormat::kDunmar, "U1 1 A\nU2 2", "U1 1  A\n", syntax(2)},
       {InputFormat::kFutureNet, "", "", syntax(1)},
       {InputFormat::kFutureNet, "SIG A\nX Y PIN Z 1 U1\n", "U1 1  A\n", ""},
+      // A pin list writes its nets at its end, which a read error never is.
+      {InputFormat::kFutureNet, "PINLIST,2\n(SYM\nDATA,2,U1\nPIN,,A,x,x,x,1\n", "", ""},
+      {InputFormat::kFutureNet, "PINLIST,2\n", "", syntax(2)},
       {InputFormat::kSchema, "(\nA\nU1-1\n)\n", "U1 1  A\n", ""},
       {InputFormat::kSchema, "(\nA\nU1-1\n)\n(\nB\n", "U1 1  A\n", syntax(6)},
   };
