@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -23,19 +24,18 @@ constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 constexpr int kNetField = 2;
 constexpr int kPinField = 6;
 
-// One pin kept for output. The pins of a net are spread over the file, so
-// each net threads its pins, in input order, through `next`.
+// One pin kept for output.
 struct Pin {
   std::size_t component;  // index into the components
-  std::size_t next = kNone;
   std::array<char, kMaxPartLength> number{};
   std::uint8_t length = 0;
 };
 
+// The pins of a net are spread over the file; each net collects its own, in
+// input order, so that writing them out reads each net's pins in a row.
 struct Net {
-  const std::string* name;  // the key of its entry in the name index
-  std::size_t first = kNone;
-  std::size_t last = kNone;
+  std::string_view name;  // inside the reader's names
+  std::vector<Pin> pins;
 };
 
 class PinListReader {
@@ -100,25 +100,20 @@ class PinListReader {
     }
     if (!is_valid_part(number)) syntax_error(input_line_);
 
-    Pin pin;
+    Pin& pin = entry.pins.emplace_back();
     pin.component = component_;
     number.copy(pin.number.data(), number.size());
     pin.length = static_cast<std::uint8_t>(number.size());
-    const std::size_t index = pins_.size();
-    pins_.push_back(pin);
-    if (entry.last == kNone) {
-      entry.first = index;
-    } else {
-      pins_[entry.last].next = index;
-    }
-    entry.last = index;
   }
 
-  // The net of that name, made when the name is new.
+  // The net of that name, made when the name is new. Looking a name up
+  // copies nothing: the index holds views of the names kept in `names_`.
   Net& net_named(std::string_view name) {
-    auto [it, inserted] = net_index_.try_emplace(std::string(name), nets_.size());
-    if (inserted) nets_.push_back(Net{&it->first});
-    return nets_[it->second];
+    auto it = net_index_.find(name);
+    if (it != net_index_.end()) return nets_[it->second];
+    const std::string_view kept = names_.emplace_back(name);
+    net_index_.emplace(kept, nets_.size());
+    return nets_.emplace_back(Net{kept, {}});
   }
 
   void warn_unnumbered(std::string_view net) {
@@ -135,12 +130,11 @@ class PinListReader {
   // would be a name with no connection.
   void write_nets() {
     for (const Net& net : nets_) {
-      if (net.first == kNone) continue;
-      for (std::size_t p = net.first; p != kNone; p = pins_[p].next) {
-        const Pin& pin = pins_[p];
+      if (net.pins.empty()) continue;
+      for (const Pin& pin : net.pins) {
         writer_.write_pair(components_[pin.component], {pin.number.data(), pin.length});
       }
-      writer_.write_net_name(*net.name);
+      writer_.write_net_name(net.name);
     }
   }
 
@@ -153,9 +147,9 @@ class PinListReader {
   bool symbol_open_ = false;
   std::size_t component_ = kNone;  // the open symbol's, once its DATA,2 is read
   std::vector<std::string> components_;
-  std::vector<Pin> pins_;
   std::vector<Net> nets_;
-  std::unordered_map<std::string, std::size_t> net_index_;
+  std::deque<std::string> names_;  // never moved, so views of them stay valid
+  std::unordered_map<std::string_view, std::size_t> net_index_;
 };
 
 }  // namespace
