@@ -4,7 +4,14 @@
 // function in-process with the same work directory, arguments, environment
 // and input, and both must give exactly the expected bytes and status.
 //
-// Usage: case_runner --program linkdiff=PATH --program linkport=PATH FILE.case...
+// Usage: case_runner [--windows [--launcher PATH]] --program linkdiff=PATH
+//                    --program linkport=PATH FILE.case...
+//
+// With --windows the programs are Windows executables, started through the
+// launcher (such as wine64) when one is given: only the program runs are
+// registered, every line feed of an expected text that does not follow a
+// carriage return stands for CR LF, and the cases marked "not on windows"
+// are skipped with their reason.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include "common/program_run.h"
+#include "common/version.h"
 #include "linkdiff/driver.h"
 #include "linkport/driver.h"
 #include "tests/test_support.h"
@@ -54,6 +62,17 @@ std::map<std::string, std::string>& program_paths() {
   return paths;
 }
 
+// How the programs under test are run: natively, or as Windows executables.
+struct Platform {
+  bool windows = false;
+  std::string launcher;  // put before the program's path when not empty
+};
+
+Platform& platform() {
+  static Platform value;
+  return value;
+}
+
 struct Case {
   std::string file;
   int line = 0;  // of the ### line
@@ -65,6 +84,7 @@ struct Case {
   bool stdout_append = false;
   std::optional<std::string> stdin_path;  // absolute
   bool closed[3] = {false, false, false};  // standard input, output, error
+  std::optional<std::string> not_on_windows;  // the reason
   std::vector<std::pair<std::string, std::string>> inputs;  // name, bytes
   std::optional<std::string> stdin_bytes;
   std::string expected_stdout;
@@ -130,6 +150,27 @@ std::string unescape(const std::string& text) {
   return bytes;
 }
 
+// @VERSION@ in an expected text stands for the project's version.
+std::string expand_version(std::string text) {
+  const std::string token = "@VERSION@";
+  for (std::size_t at = text.find(token); at != std::string::npos; at = text.find(token, at)) {
+    text.replace(at, token.size(), LINK_VERSION);
+  }
+  return text;
+}
+
+// A Windows program ends its lines with CR LF, apart from texts that carry
+// their own carriage returns.
+std::string expected_line_ends(const std::string& text) {
+  if (!platform().windows) return text;
+  std::string result;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) result += '\r';
+    result += text[i];
+  }
+  return result;
+}
+
 std::vector<Case> parse_case_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);
@@ -172,6 +213,8 @@ std::vector<Case> parse_case_file(const std::string& path) {
         c.stdin_path = line.substr(8);
       } else if (line == "close stdin" || line == "close stdout" || line == "close stderr") {
         c.closed[line == "close stdin" ? 0 : line == "close stdout" ? 1 : 2] = true;
+      } else if (starts_with(line, "not on windows: ")) {
+        c.not_on_windows = line.substr(16);
       } else if (!line.empty()) {
         bad_case(path, number, "unknown directive: " + line);
       }
@@ -213,13 +256,13 @@ std::vector<Case> parse_case_file(const std::string& path) {
         }
       } else if (header == ">>> stdout") {
         if (c.stdout_path || c.closed[1]) bad_case(path, number, "stdout is redirected or closed");
-        c.expected_stdout = content;
+        c.expected_stdout = expected_line_ends(expand_version(content));
       } else if (header == ">>> stderr") {
         if (c.closed[2]) bad_case(path, number, "stderr is closed");
-        c.expected_stderr = content;
+        c.expected_stderr = expected_line_ends(content);
       } else if (header == ">>> stderr with banner") {
         if (c.closed[2]) bad_case(path, number, "stderr is closed");
-        c.expected_stderr = content;
+        c.expected_stderr = expected_line_ends(content);
         c.stderr_with_banner = true;
       } else if (starts_with(header, ">>> file ")) {
         c.expected_files.emplace_back(header.substr(9), content);
@@ -286,6 +329,9 @@ Result run_program(const Case& c, const Scratch& scratch) {
   test_support::Command command;
   command.args = c.args;
   command.args[0] = program_paths().at(c.args[0]);
+  if (!platform().launcher.empty()) {  // launcher PATH ARGS...
+    command.args.insert(command.args.begin(), platform().launcher);
+  }
   command.dir = scratch.work;
   command.env = test_support::environment_without("VORLEKDEF");
   for (const auto& [name, value] : c.env) command.env.push_back(name + "=" + value);
@@ -351,7 +397,8 @@ Result run_in_process(const Case& c, const Scratch& scratch) {
 // Takes the banner off `err`, checking its fixed first line.
 std::string strip_banner(const std::string& program, const std::string& err) {
   const ProgramInfo& info = programs().at(program);
-  EXPECT_EQ(err.substr(0, info.first_banner_line.size()), info.first_banner_line)
+  const std::string first_line = expected_line_ends(info.first_banner_line);
+  EXPECT_EQ(err.substr(0, first_line.size()), first_line)
       << "standard error does not begin with the banner";
   std::size_t pos = 0;
   for (int line = 0; line < info.banner_lines; ++line) {
@@ -371,7 +418,11 @@ void check(const Case& c, const Scratch& scratch, const Result& result) {
   for (const auto& [name, bytes] : c.expected_files) {
     std::string path = scratch.work + "/" + name;
     EXPECT_TRUE(test_support::file_exists(path)) << name << " should exist";
-    EXPECT_EQ(test_support::read_file(path), bytes) << "content of " << name;
+    // An input file that must stay as it was keeps the line ends it was given.
+    bool input = false;
+    for (const auto& given : c.inputs) input = input || given.first == name;
+    EXPECT_EQ(test_support::read_file(path), input ? bytes : expected_line_ends(bytes))
+        << "content of " << name;
   }
   for (const std::string& name : c.absent_files) {
     EXPECT_FALSE(test_support::file_exists(scratch.work + "/" + name)) << name << " should not exist";
@@ -383,6 +434,7 @@ class CaseTest : public ::testing::Test {
   CaseTest(Case c, bool in_process) : case_(std::move(c)), in_process_(in_process) {}
   void TestBody() override {
     SCOPED_TRACE(case_.file + ":" + std::to_string(case_.line) + ": " + case_.title);
+    if (platform().windows && case_.not_on_windows) GTEST_SKIP() << *case_.not_on_windows;
     Scratch scratch;
     prepare(case_, scratch);
     Result result = in_process_ ? run_in_process(case_, scratch) : run_program(case_, scratch);
@@ -426,7 +478,11 @@ int main(int argc, char** argv) {
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
-    if (arg == "--program" && i + 1 < argc) {
+    if (arg == "--windows") {
+      platform().windows = true;
+    } else if (arg == "--launcher" && i + 1 < argc) {
+      platform().launcher = argv[++i];
+    } else if (arg == "--program" && i + 1 < argc) {
       std::string spec = argv[++i];
       std::size_t eq = spec.find('=');
       if (eq == std::string::npos) {
@@ -460,6 +516,7 @@ int main(int argc, char** argv) {
         }
         std::string name = test_name(c, static_cast<int>(n + 1));
         for (bool in_process : {false, true}) {
+          if (in_process && platform().windows) continue;  // the runner is no Windows program
           ::testing::RegisterTest((suite + (in_process ? ".library" : ".program")).c_str(),
                                   name.c_str(), nullptr, nullptr, c.file.c_str(), c.line,
                                   [c, in_process]() -> ::testing::Test* {
