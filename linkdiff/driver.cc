@@ -14,6 +14,7 @@
 #include "common/output_file.h"
 #include "common/program_run.h"
 #include "common/same_file.h"
+#include "common/standard_options.h"
 #include "linkdiff/comparer.h"
 
 namespace linkdiff {
@@ -24,6 +25,23 @@ constexpr std::string_view kBanner =
     "linkdiff - trACELOOM network comparer v1.4 r1\n"
     "Compares a test netlist with a reference netlist.\n"
     "\n";
+
+constexpr common::ProgramText kProgram = {
+    "linkdiff",
+    "usage: linkdiff [-c] [-n] [-oFILE] TEST-FILE REFERENCE-FILE\n"
+    "Compares TEST-FILE with REFERENCE-FILE, two native netlists, and reports\n"
+    "the missing and extra networks, the opens and the shorts.\n"
+    "  -c         compare names without regard to case\n"
+    "  -n         record net names that contain '$' too\n"
+    "  -oFILE     write the report to FILE instead of standard output\n"
+    "Options come before the file names; a REFERENCE-FILE named - is read\n"
+    "from standard input.\n"
+    "  --help     print this help and exit (as the only argument)\n"
+    "  --version  print the version and exit (as the only argument)\n"
+    "Exit status: 0 when the netlists agree, 2 when the report lists a\n"
+    "difference, 1 after a failure. The manual page is linkdiff(1).\n",
+    "linkdiff: error writing report\n",
+};
 
 using File = common::FileHandle;
 
@@ -44,6 +62,7 @@ bool is_input(const std::string& name, const std::vector<std::string>& args,
 }
 
 int compare_files(const std::vector<std::string>& args, const common::Streams& io) {
+  if (common::answer_version_or_help(args, kProgram, io.out)) return 0;
   std::size_t first_file = 1;
   while (first_file < args.size() && args[first_file].c_str()[0] == '-') ++first_file;
 

@@ -13,7 +13,9 @@ namespace linkdiff {
 // to io.out unless -o names a file, and the banner and every message go to
 // io.err. Returns the exit status. Both output streams are flushed, not closed.
 //
-// The run: the banner (three lines); the options, which come first and end
+// The run: the banner (three lines). A lone --version or --help as the one
+// argument prints "linkdiff VERSION" or the help text to io.out, status 0
+// (common/standard_options.h). Otherwise the options, which come first and end
 // at the first argument that does not begin with '-'; only the letter after
 // the '-' counts, in either case:
 //   -c      compare without regard to case (a to z read as A to Z);

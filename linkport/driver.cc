@@ -14,6 +14,7 @@
 #include "common/output_file.h"
 #include "common/program_run.h"
 #include "common/same_file.h"
+#include "common/standard_options.h"
 #include "linkport/convert.h"
 #include "linkport/defaults_file.h"
 #include "linkport/failures.h"
@@ -26,6 +27,25 @@ namespace {
 constexpr std::string_view kBanner =
     "linkport - trACELOOM netlist converter v1.4r1\n"
     "Converts schematic netlists into native netlists.\n";
+
+constexpr common::ProgramText kProgram = {
+    "linkport",
+    "usage: linkport [-f | -h | -s] [-oFILE] INPUT-FILE\n"
+    "Converts a netlist that a schematic program wrote into a native netlist.\n"
+    "  -f         read a FutureNet (DASH-1,2,3,4) netlist\n"
+    "  -h         read an old DuNMAR netlist\n"
+    "  -s         read a Schema (I&II) netlist\n"
+    "  -oFILE     write the netlist to FILE instead of standard output\n"
+    "  -?         print the short option list and exit\n"
+    "Options may stand anywhere. Without -f, -h or -s the net_format setting\n"
+    "of the defaults file (the file VORLEKDEF names, else vorlek.def) chooses\n"
+    "the layout, and Schema is the built-in default.\n"
+    "  --help     print this help and exit (as the only argument)\n"
+    "  --version  print the version and exit (as the only argument)\n"
+    "Exit status: 0 after a conversion, 1 after a failure. The manual page is\n"
+    "linkport(1).\n",
+    "error during write\n",
+};
 
 // The usage text carries its own CR LF line ends, on every platform.
 constexpr std::string_view kUsage =
@@ -80,6 +100,7 @@ common::FileHandle create_output(const char* name, const std::optional<std::stri
 }
 
 int convert_files(std::vector<std::string>& args, const common::Streams& io) {
+  if (common::answer_version_or_help(args, kProgram, io.out)) return 0;
   Defaults defaults;
   try {
     read_defaults_file(defaults);

@@ -13,8 +13,11 @@ namespace linkport {
 // to io.out unless -o names a file, and the banner and every message go to
 // io.err. Returns the exit status. Both output streams are flushed, not closed.
 //
-// The run: the banner; the defaults file (defaults_file.h) gives the default
-// input format; the options, wherever they stand, are acted on in order:
+// The run: the banner. A lone --version or --help as the one argument
+// prints "linkport VERSION" or the help text to io.out, status 0
+// (common/standard_options.h). Otherwise the defaults file (defaults_file.h)
+// gives the default input format; the options, wherever they stand, are
+// acted on in order:
 //   -?      the usage text (on io.out, the console, with CR LF line ends) and
 //           status 0 at once;
 //   -f -h -s  read FutureNet, DuNMAR or Schema (the later option wins);
