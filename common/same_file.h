@@ -12,8 +12,9 @@ namespace common {
 // file".
 
 // True when both names lead to one existing regular file (the same device
-// and inode), also through another path or a link. False when either does
-// not exist, cannot be examined or is not a regular file.
+// and inode; on Windows the same volume serial number and file index), also
+// through another path or a link. False when either does not exist, cannot
+// be examined or is not a regular file.
 bool same_file(const std::string& a, const std::string& b);
 
 // True when `name` leads to the regular file that the open stream `stream`

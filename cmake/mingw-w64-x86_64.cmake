@@ -1,0 +1,24 @@
+# Cross-builds the programs for 64-bit Windows with Debian's mingw-w64
+# (package g++-mingw-w64-x86-64). The executables are linked statically, so
+# that they need no DLL of the compiler's runtime beside them.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(LINK_MINGW_PREFIX x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${LINK_MINGW_PREFIX}-gcc)
+set(CMAKE_CXX_COMPILER ${LINK_MINGW_PREFIX}-g++)
+set(CMAKE_RC_COMPILER ${LINK_MINGW_PREFIX}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${LINK_MINGW_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+
+# Tests of the cross-built programs run them under Wine (Debian's wine64).
+find_program(LINK_WINE64 wine64 PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
+if(LINK_WINE64)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${LINK_WINE64})
+endif()
