@@ -264,8 +264,12 @@ void register_realworld() {
   const char* kSuite = "Realworld";
   fs::path dir = paths().realworld;
   if (dir.empty() || !fs::is_directory(dir)) {
-    register_skip(kSuite, "the realworld netlists are absent (looked for '" + dir.string() +
-                              "'; CI has them in ../shared/realworld beside the checkout)");
+    register_skip(kSuite,
+                  "no folder of real-world netlists at '" + dir.string() +
+                      "' (CI has it as shared/realworld beside the checkout); with it, these "
+                      "tests would convert the netlists that other schematic programs wrote for "
+                      "each design there and compare each result with the design's expected "
+                      "native netlist");
     return;
   }
   // Which inputs a design folder may hold, how each is read, and the middle
