@@ -17,8 +17,10 @@ namespace common {
 // be opened; the run must not go on then.
 bool occupy_closed_standard_descriptors();
 
-// Puts the standard streams into binary mode where the platform has another
-// one, so that the programs alone decide every byte they read and write.
+// Puts standard input and output into binary mode where the platform has
+// another one, so that the programs alone decide every byte they read and
+// write there. Standard error stays a text stream: on Windows its messages
+// end with the platform's CR LF, as the report and the netlist do.
 void use_binary_standard_streams();
 
 // The argument vector as texts.

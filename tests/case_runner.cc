@@ -418,10 +418,16 @@ void check(const Case& c, const Scratch& scratch, const Result& result) {
   for (const auto& [name, bytes] : c.expected_files) {
     std::string path = scratch.work + "/" + name;
     EXPECT_TRUE(test_support::file_exists(path)) << name << " should exist";
-    // An input file that must stay as it was keeps the line ends it was given.
-    bool input = false;
-    for (const auto& given : c.inputs) input = input || given.first == name;
-    EXPECT_EQ(test_support::read_file(path), input ? bytes : expected_line_ends(bytes))
+    // What the case put into one of its input files keeps its bytes; only
+    // what the program writes after it has the program's line ends.
+    std::size_t given_part = 0;
+    for (const auto& [input_name, input_bytes] : c.inputs) {
+      if (input_name == name && bytes.compare(0, input_bytes.size(), input_bytes) == 0) {
+        given_part = input_bytes.size();
+      }
+    }
+    EXPECT_EQ(test_support::read_file(path),
+              bytes.substr(0, given_part) + expected_line_ends(bytes.substr(given_part)))
         << "content of " << name;
   }
   for (const std::string& name : c.absent_files) {
