@@ -1,31 +1,23 @@
 // Fuzz target for the comparer. The first byte chooses the options (bit 0:
 // -c, bit 1: -n), the next two (little-endian) how many of the remaining
-// bytes are the test netlist; the reference netlist is the rest. Every input must end either in a complete report or
-// in one of the comparer's own failures; a complete report must have its four
-// sections in order.
+// bytes are the netlist X; the netlist Y is the rest.
+//
+// Any failure of the comparer may end a comparison except "internal error",
+// which means that the passes left a net behind: that, and a complete report
+// without its header and four sections in order, are findings (see
+// properties.h). Besides, the comparer must keep what it promises:
+//   - X compared with itself lists nothing, unless X itself cannot be read;
+//     then that same failure ends the comparison;
+//   - X compared with Y lists nothing exactly when Y compared with X does;
+//   - X and Y saved with CR LF line ends and a final Ctrl-Z give the same
+//     report, entry count and failure as X and Y.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
 #include <string_view>
 
-#include "common/byte_source.h"
-#include "common/output.h"
-#include "common/program_run.h"
-#include "linkdiff/comparer.h"
-
-namespace {
-
-void require(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "broken report: %s\n", what);
-    std::abort();
-  }
-}
-
-}  // namespace
+#include "fuzz/properties.h"
+#include "linkdiff/netlist_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
@@ -34,27 +26,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings.all_net_names = (data[0] & 2) != 0;
   std::string_view rest(reinterpret_cast<const char*>(data + 3), size - 3);
   std::size_t cut = std::min<std::size_t>(rest.size(), data[1] | data[2] << 8);
-  common::ByteSource test_bytes(rest.substr(0, cut));
-  common::ByteSource reference_bytes(rest.substr(cut));
-  common::Output report;
-  std::uint64_t entries = 0;
-  try {
-    entries = linkdiff::compare_netlists({"test.net", &test_bytes}, {"ref.net", &reference_bytes},
-                                         settings, report);
-  } catch (const common::Failure&) {
-    return 0;
+  std::string_view x = rest.substr(0, cut);
+  std::string_view y = rest.substr(cut);
+
+  const fuzz::Comparison forward = fuzz::compare(x, y, settings);
+  const fuzz::Comparison backward = fuzz::compare(y, x, settings);
+  if (fuzz::lists_nothing(forward) != fuzz::lists_nothing(backward)) {
+    fuzz::finding("X against Y lists nothing, but Y against X lists something, or the reverse");
   }
-  const std::string& text = report.memory();
-  std::size_t missing = text.find("\nMissing networks:\n");
-  std::size_t extra = text.find("\nExtra networks:\n");
-  std::size_t opens = text.find("\nMissing connections (opens):\n");
-  std::size_t shorts = text.find("\nExtra connections (shorts):\n");
-  require(text.rfind("Test file:  test.net\nRef. file:  ref.net\n\n", 0) == 0, "header");
-  require(missing != std::string::npos && missing < extra && extra < opens && opens < shorts &&
-              shorts != std::string::npos,
-          "sections out of order");
-  std::size_t lines = 0;
-  for (char c : text) lines += c == '\n';
-  require(lines == 7 + entries, "entry count");
+
+  // X is read first, so a failure that names the test file is X's own; any
+  // other outcome means that X can be read.
+  const fuzz::Comparison self = fuzz::compare(x, x, settings);
+  if (forward.test_file_failed()) {
+    if (self.message != forward.message) {
+      fuzz::finding("X against itself does not fail as X against Y fails");
+    }
+  } else if (!fuzz::lists_nothing(self)) {
+    fuzz::finding("X against itself lists something");
+  }
+
+  const fuzz::Comparison dos =
+      fuzz::compare(fuzz::with_dos_line_ends(x), fuzz::with_dos_line_ends(y), settings);
+  if (dos != forward) fuzz::finding("CR LF line ends or a final Ctrl-Z change the result");
   return 0;
 }
