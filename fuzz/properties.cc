@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "common/byte_source.h"
-#include "common/program_run.h"
 #include "common/output.h"
+#include "common/program_run.h"
 #include "linkdiff/comparer.h"
 
 namespace fuzz {
