@@ -5,8 +5,8 @@
 //
 // Every input must end either in a complete conversion or in one of the
 // converter's own failures, and every physical line that the converter writes
-// must fit in 80 columns (81 where a blank guards a final backslash, see
-// netlist_writer.h). Besides, the converter must keep what it promises:
+// must fit in 80 columns (81 where a blank guards a final backslash, or a
+// backslash and a carriage return, see netlist_writer.h). Besides, the converter must keep what it promises:
 //   - T saved with CR LF line ends and a final Ctrl-Z converts to the same
 //     bytes, with the same warnings, and fails in the same way, as T;
 //   - a DuNMAR netlist that is also a native netlist with the same tokens
@@ -60,7 +60,12 @@ void check_layout(std::string_view written) {
     std::size_t end = written.find('\n');
     std::string_view line = written.substr(0, end);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    bool guarded = line.size() >= 2 && line.substr(line.size() - 2) == "\\ ";
+    bool guarded = false;  // a blank guards a final backslash, or backslash and CR
+    if (!line.empty() && line.back() == ' ') {
+      std::string_view body = line.substr(0, line.size() - 1);
+      if (!body.empty() && body.back() == '\r') body.remove_suffix(1);
+      guarded = !body.empty() && body.back() == '\\';
+    }
     if (line.size() > (guarded ? 81u : 80u)) {
       fuzz::finding("an output line is longer than 80 columns");
     }

@@ -5,7 +5,14 @@ namespace linkport {
 namespace {
 constexpr int kLineWidth = 80;
 
-bool ends_in_backslash(std::string_view text) { return !text.empty() && text.back() == '\\'; }
+// True when the native reader would find a backslash directly before a line
+// end written right after `text`: the text ends in a backslash, or in a
+// backslash and a carriage return, which the line feed after it makes a CR LF
+// line end.
+bool ends_in_backslash(std::string_view text) {
+  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  return !text.empty() && text.back() == '\\';
+}
 }  // namespace
 
 void NetlistWriter::write_pair(std::string_view component, std::string_view pin) {

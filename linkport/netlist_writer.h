@@ -53,9 +53,10 @@ enum class NameWrap {
 // Lines end with common::kLineEnd.
 //
 // A text that ends in a backslash (names such as WR\ for an active-low
-// signal) never stands directly before a line end: the native reader would
-// take the backslash and the line end as a continuation and join the next
-// net to this one. A blank goes between them, which makes the backslash an
+// signal), or in a backslash and a stray carriage return (which the line feed
+// after it would make a CR LF line end), never stands directly before a line
+// end: the native reader would take the backslash and the line end as a
+// continuation and join the next net to this one. A blank goes between them, which makes the backslash an
 // ordinary character again; a name counts that blank when it is fitted to
 // the line. Only a 78-character name ending in a backslash, in the DuNMAR
 // layout, so gets a line of 81 characters; as a wrapped line would be just as

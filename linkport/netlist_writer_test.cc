@@ -98,6 +98,11 @@ TEST(NetlistWriterTest, KeepsEveryLineWithinEightyColumns) {
        NameWrap::kOneBlank, "U1 1  WR\\ \n"},
       {"so is a last pin ending in a backslash", {{{"U1", "1"}, {"U2", "A\\"}}, std::nullopt},
        NameWrap::kTwoBlanks, "U1 1  U2 A\\ \n"},
+      {"so is a name or pin ending in a backslash and a carriage return: with the line feed "
+       "it would read as a backslash before a CR LF line end",
+       {{{"U1", "1"}, {"U2", "A\\\r"}}, "WR\\\r"}, NameWrap::kOneBlank, "U1 1  U2 A\\\r  WR\\\r \n"},
+      {"and a last pin so ending", {{{"U1", "1"}, {"U2", "A\\\r"}}, std::nullopt}, NameWrap::kTwoBlanks,
+       "U1 1  U2 A\\\r \n"},
       {"a backslash inside a name or before a separator needs nothing",
        {{{"U1\\", "1\\"}, {"U2", "1"}}, "A\\B"}, NameWrap::kOneBlank, "U1\\ 1\\  U2 1  A\\B\n"},
       {"the blank counts when the name is fitted to the line",
