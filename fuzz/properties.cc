@@ -12,10 +12,24 @@ namespace fuzz {
 
 namespace {
 
-constexpr std::string_view kHeader = "Test file:  test.net\nRef. file:  ref.net\n\n";
-constexpr std::string_view kHeadings[] = {
-    "Missing networks:\n", "Extra networks:\n", "Missing connections (opens):\n",
-    "Extra connections (shorts):\n"};
+// The report's texts, with the line ends that the report is written with.
+std::string with_line_ends(std::string_view text) {
+  std::string shown;
+  for (char c : text) {
+    if (c == '\n') {
+      shown += common::kLineEnd;
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+const std::string kHeader = with_line_ends("Test file:  test.net\nRef. file:  ref.net\n\n");
+const std::string kHeadings[] = {
+    with_line_ends("Missing networks:\n"), with_line_ends("Extra networks:\n"),
+    with_line_ends("Missing connections (opens):\n"),
+    with_line_ends("Extra connections (shorts):\n")};
 
 void require(bool condition, const char* what) {
   if (!condition) finding(what);
@@ -25,7 +39,7 @@ void check_report(const Comparison& comparison) {
   const std::string& text = comparison.report;
   require(text.compare(0, kHeader.size(), kHeader) == 0, "the report's header");
   std::size_t at = kHeader.size();
-  for (std::string_view heading : kHeadings) {
+  for (const std::string& heading : kHeadings) {
     std::size_t found = text.find(heading, at);
     require(found != std::string::npos && text[found - 1] == '\n',
             "the report's four sections, in order");
@@ -72,8 +86,8 @@ Comparison compare(std::string_view test, std::string_view reference,
 
 bool lists_nothing(const Comparison& comparison) {
   if (comparison.failed || comparison.entries != 0) return false;
-  std::string empty(kHeader);
-  for (std::string_view heading : kHeadings) empty += heading;
+  std::string empty = kHeader;
+  for (const std::string& heading : kHeadings) empty += heading;
   return comparison.report == empty;
 }
 
