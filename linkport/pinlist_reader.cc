@@ -57,11 +57,10 @@ class PinListReader {
 
   bool field_is(int n, const char* text) const { return std::strcmp(field(n), text) == 0; }
 
-  // Field `n` made fit to be written (text_fields.h), or an empty text.
-  std::string_view cleaned_field(int n) { return n < count_ ? clean_field(fields_[n]) : ""; }
-
   void process_line(std::string& line) {
     ++input_line_;
+    // As in the NETLIST forms, the line loses its blanks before it is cut,
+    // so every field is ready to be written as it stands.
     trim_blanks(line.data());
     blanks_to_underscores(line.data());
     count_ = split_fields(line.data(), fields_, nullptr, kMaxFields, ",");
@@ -81,7 +80,7 @@ class PinListReader {
   }
 
   void name_component() {
-    const std::string_view name = cleaned_field(2);
+    const std::string_view name = field(2);
     if (!is_valid_part(name)) syntax_error(input_line_);
     component_ = components_.size();
     components_.emplace_back(name);
@@ -89,11 +88,11 @@ class PinListReader {
 
   void take_pin() {
     if (component_ == kNone) syntax_error(input_line_);
-    const std::string_view net = cleaned_field(kNetField);
+    const std::string_view net = field(kNetField);
     if (net.empty() || net == "#f") return;  // a pin on no net
     if (net.size() > kMaxNameLength) syntax_error(input_line_);
     Net& entry = net_named(net);
-    const std::string_view number = cleaned_field(kPinField);
+    const std::string_view number = field(kPinField);
     if (number == "unknown") {
       warn_unnumbered(net);
       return;
