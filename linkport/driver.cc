@@ -44,7 +44,7 @@ constexpr common::ProgramText kProgram = {
     "  --version  print the version and exit (as the only argument)\n"
     "Exit status: 0 after a conversion, 1 after a failure. The manual page is\n"
     "linkport(1).\n",
-    "error during write\n",
+    kWriteErrorMessage,
 };
 
 // The usage text carries its own CR LF line ends, on every platform.

@@ -10,7 +10,7 @@ void syntax_error(std::uint64_t line) {
   throw common::Failure("syntax error at line " + std::to_string(line) + "\n");
 }
 
-void write_error() { throw common::Failure("error during write\n"); }
+void write_error() { throw common::Failure(kWriteErrorMessage); }
 
 void read_error() { throw common::Failure("error during read\n"); }
 
