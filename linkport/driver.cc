@@ -157,7 +157,6 @@ int convert_files(std::vector<std::string>& args, const common::Streams& io) {
   common::OutputFile output(std::move(output_file), io.out);
   common::Output warnings(io.err);
   convert(format, in, output.out(), warnings);
-  if (!output.out().flush()) write_error();
   if (output.owns_file() && output.out().bytes_written() == 0) {
     common::write_now(io.err, "warning: nothing written to output file\n");
   }
