@@ -6,7 +6,8 @@
 // Every input must end either in a complete conversion or in one of the
 // converter's own failures, and every physical line that the converter writes
 // must fit in 80 columns (81 where a blank guards a final backslash, or a
-// backslash and a carriage return, see netlist_writer.h). Besides, the converter must keep what it promises:
+// backslash and a carriage return, see netlist_writer.h). Besides, the
+// converter must keep what it promises:
 //   - T saved with CR LF line ends and a final Ctrl-Z converts to the same
 //     bytes, with the same warnings, and fails in the same way, as T;
 //   - a DuNMAR netlist that is also a native netlist with the same tokens

@@ -47,8 +47,8 @@ namespace linkport {
 // per net name, in the order in which the names first appear in PIN lines,
 // each with its pins in input order and its name last. A syntax error
 // (thrown through syntax_error(), with the number of the line at fault), or
-// an input that fails to read, therefore leaves the output empty. Memory grows with the number of pins
-// kept; time is linear in the input.
+// an input that fails to read, therefore leaves the output empty. Memory
+// grows with the number of pins kept; time is linear in the input.
 void read_pinlist(common::ByteSource& in, std::string& line, NetlistWriter& writer,
                   common::Output& warnings);
 
