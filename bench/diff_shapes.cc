@@ -15,12 +15,13 @@ namespace {
 
 constexpr std::uint64_t kSeed = 0x6e65746c69737431ULL;
 
-constexpr std::array<std::pair<DiffShape, std::string_view>, 5> kShapeNames = {{
+constexpr std::array<std::pair<DiffShape, std::string_view>, 6> kShapeNames = {{
     {DiffShape::kBoard, "board"},
     {DiffShape::kComponents, "components"},
     {DiffShape::kBigParts, "bigparts"},
     {DiffShape::kJoined, "joined"},
     {DiffShape::kAbsorbed, "absorbed"},
+    {DiffShape::kJoinedShuffled, "shuffled"},
 }};
 
 // Adds components to a board's table, numbering them per prefix: R1, R2, ...
@@ -345,10 +346,12 @@ std::optional<DiffShape> diff_shape_named(std::string_view name) {
   return std::nullopt;
 }
 
-std::string_view diff_shape_names() { return "board components bigparts joined absorbed"; }
+std::string_view diff_shape_names() { return "board components bigparts joined absorbed shuffled"; }
 
 Board make_diff_board(DiffShape shape, std::uint64_t pins) {
-  Prng rng(kSeed ^ (static_cast<std::uint64_t>(shape) << 56) ^ pins);
+  // The shuffled shape has the pairs of the joined one.
+  const DiffShape seed_shape = shape == DiffShape::kJoinedShuffled ? DiffShape::kJoined : shape;
+  Prng rng(kSeed ^ (static_cast<std::uint64_t>(seed_shape) << 56) ^ pins);
   switch (shape) {
     case DiffShape::kBoard:
       return make_board(pins, rng);
@@ -360,6 +363,11 @@ Board make_diff_board(DiffShape shape, std::uint64_t pins) {
       return make_joined(pins, rng);
     case DiffShape::kAbsorbed:
       return make_absorbed(pins, rng);
+    case DiffShape::kJoinedShuffled: {
+      Board b = make_joined(pins, rng);
+      rng.shuffle(b.ref.front().pairs);  // the large net
+      return b;
+    }
   }
   return {};
 }
@@ -373,6 +381,7 @@ NativeStyle test_style(DiffShape shape) {
       return {"\n", 80};
     case DiffShape::kBigParts:
     case DiffShape::kJoined:
+    case DiffShape::kJoinedShuffled:
       break;
   }
   return {"\n", 0};
@@ -383,6 +392,7 @@ NativeStyle ref_style(DiffShape shape) {
     case DiffShape::kBoard:
     case DiffShape::kComponents:
     case DiffShape::kJoined:
+    case DiffShape::kJoinedShuffled:
       return {"\n", 80};
     case DiffShape::kBigParts:
     case DiffShape::kAbsorbed:

@@ -34,6 +34,10 @@ enum class DiffShape {
   // and holding a share of one large test net, so that every walk keeps its
   // small net and absorbs the large one, grown by all earlier walks, again.
   kAbsorbed,
+  // The pairs of kJoined with the large reference net in a random order: its
+  // walk jumps between the test nets at every step instead of taking them
+  // one after another, so that memory, not work, sets the pace.
+  kJoinedShuffled,
 };
 
 std::optional<DiffShape> diff_shape_named(std::string_view name);

@@ -27,7 +27,7 @@ PairStats check_shape(DiffShape shape) {
 }
 
 TEST(DiffShapesTest, EveryShapeIsValidAndTheSameForTheSameArguments) {
-  for (const char* name : {"board", "components", "bigparts", "joined", "absorbed"}) {
+  for (const char* name : {"board", "components", "bigparts", "joined", "absorbed", "shuffled"}) {
     auto shape = diff_shape_named(name);
     ASSERT_TRUE(shape) << name;
     PairStats r = check_shape(*shape);  // throws on a broken limit
@@ -61,6 +61,9 @@ TEST(DiffShapesTest, StressShapesHaveTheirStructure) {
   PairStats joined = check_shape(DiffShape::kJoined);
   EXPECT_EQ(joined.most_test_nets_on_a_ref_net, kWalks);
   EXPECT_EQ(joined.opens, kWalks - 1);
+  PairStats shuffled = check_shape(DiffShape::kJoinedShuffled);
+  EXPECT_EQ(shuffled.most_test_nets_on_a_ref_net, kWalks);
+  EXPECT_EQ(shuffled.opens, kWalks - 1);
 
   // Every walk absorbs the large net, which holds nearly all pins.
   PairStats absorbed = check_shape(DiffShape::kAbsorbed);

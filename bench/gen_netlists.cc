@@ -3,6 +3,7 @@
 //   gen_netlists diff SHAPE PINS TEST_FILE REF_FILE
 //       a pair of native netlists of about PINS pairs per file for the
 //       comparer; SHAPE is one of: board components bigparts joined absorbed
+//       shuffled
 //   gen_netlists port FORMAT BYTES INPUT_FILE [EXPECTED_FILE]
 //       a converter input of about BYTES bytes, and the native netlist that
 //       converting it must give; FORMAT is one of: fnh fn2 fn4 dnm sch
