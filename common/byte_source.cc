@@ -8,21 +8,32 @@ namespace {
 constexpr std::size_t kBufferSize = 1 << 20;
 }  // namespace
 
-ByteSource::ByteSource(std::FILE* file) : file_(file), buffer_(kBufferSize) {
-  cur_ = end_ = buffer_.data();
+// The buffer is not cleared: each byte is read into it before it is looked
+// at, and a small input touches only the pages it fills.
+ByteSource::ByteSource(std::FILE* file) : file_(file), buffer_(new unsigned char[kBufferSize]) {
+  cur_ = end_ = buffer_.get();
+  // Where the file can seek, the distance to its end; a pipe cannot.
+  const long start = std::ftell(file);
+  if (start >= 0 && std::fseek(file, 0, SEEK_END) == 0) {
+    const long size = std::ftell(file);
+    if (std::fseek(file, start, SEEK_SET) == 0 && size > start) {
+      size_hint_ = static_cast<std::uint64_t>(size - start);
+    }
+  }
 }
 
 ByteSource::ByteSource(std::string_view memory)
     : cur_(reinterpret_cast<const unsigned char*>(memory.data())),
       end_(cur_ + memory.size()),
-      at_end_(true) {}
+      at_end_(true),
+      size_hint_(memory.size()) {}
 
 void ByteSource::fill() {
   while (!at_end_ && end_ - cur_ < 2) {
     std::size_t left = static_cast<std::size_t>(end_ - cur_);
-    unsigned char* base = buffer_.data();
+    unsigned char* base = buffer_.get();
     if (left > 0) std::memmove(base, cur_, left);
-    std::size_t got = std::fread(base + left, 1, buffer_.size() - left, file_);
+    std::size_t got = std::fread(base + left, 1, kBufferSize - left, file_);
     cur_ = base;
     end_ = base + left + got;
     if (got == 0) {

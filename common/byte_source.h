@@ -2,10 +2,11 @@
 #define COMMON_BYTE_SOURCE_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace common {
 
@@ -51,6 +52,22 @@ class ByteSource {
   // True when reading the file failed; the input then ended early.
   bool read_failed() const { return read_failed_; }
 
+  // For scanners that look at many bytes at once: the bytes buffered from the
+  // read position on, up to buffered_end(), as they are stored. In them a CR
+  // LF is still two bytes and a final Ctrl-Z is still there, so a scanner may
+  // step over raw bytes only where neither text rule would change what it
+  // does with them, and takes get() for the rest. get() refills the buffer;
+  // nothing else does. Empty before the first get() of a file.
+  const unsigned char* buffered() const { return cur_; }
+  const unsigned char* buffered_end() const { return end_; }
+  // Moves the read position forward to `position`, which lies between
+  // buffered() and buffered_end().
+  void skip_to(const unsigned char* position) { cur_ = position; }
+
+  // The bytes left in the input, as far as that can be known ahead (for a
+  // regular file or memory); 0 when it cannot.
+  std::uint64_t size_hint() const { return size_hint_; }
+
  private:
   static constexpr unsigned char kCtrlZ = 26;
 
@@ -59,11 +76,12 @@ class ByteSource {
   void fill();
 
   std::FILE* file_ = nullptr;
-  std::vector<unsigned char> buffer_;
+  std::unique_ptr<unsigned char[]> buffer_;  // kBufferSize bytes, not cleared
   const unsigned char* cur_ = nullptr;
   const unsigned char* end_ = nullptr;
   bool at_end_ = false;  // nothing more can come from the file
   bool read_failed_ = false;
+  std::uint64_t size_hint_ = 0;
 };
 
 }  // namespace common

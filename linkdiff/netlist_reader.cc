@@ -43,6 +43,74 @@ constexpr std::array<unsigned char, 256> make_fold(bool keep_case) {
   return fold;
 }
 
+// The classes of raw bytes, as they stand in the source's buffer, for the
+// scan that takes a whole token at a time. Between tokens every byte of 0 to
+// 32 and 127 is skipped, a CR and a Ctrl-Z among them, which the source would
+// drop or turn into a line end: both are skipped all the same. A token that
+// holds only plain bytes and ends at a blank, tab, LF or CR LF is stored as it
+// stands. Anything else goes the byte-by-byte way: a backslash (which may
+// join lines), bytes that a token drops, and, when case is not kept, the
+// letters a to z.
+enum RawClass : unsigned char {
+  kRawSeparator,
+  kRawPlain,
+  kRawOther,
+};
+
+constexpr std::array<unsigned char, 256> make_raw_classes(bool keep_case) {
+  std::array<unsigned char, 256> classes{};
+  for (int c = 0; c < 256; ++c) {
+    if (c <= ' ' || c == 127) {
+      classes[c] = kRawSeparator;
+    } else if (c < 127 && c != '\\' && (keep_case || c < 'a' || c > 'z')) {
+      classes[c] = kRawPlain;
+    } else {
+      classes[c] = kRawOther;
+    }
+  }
+  return classes;
+}
+
+constexpr std::array<unsigned char, 256> kRawKeepCase = make_raw_classes(true);
+constexpr std::array<unsigned char, 256> kRawUpperCase = make_raw_classes(false);
+constexpr const unsigned char* kRawKeepCaseTable = kRawKeepCase.data();
+
+// Where the run of plain bytes from `p` ends: at `end` or at the first byte
+// of `raw` class other than kRawPlain.
+const unsigned char* plain_bytes_end(const unsigned char* p, const unsigned char* end,
+                                     const unsigned char* raw) {
+  while (p != end && raw[*p] == kRawPlain) ++p;
+  return p;
+}
+
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr bool kWordScan = true;
+#else
+constexpr bool kWordScan = false;
+#endif
+
+// plain_bytes_end for the classes of kept case, eight bytes at a time: a
+// token's length then costs no branch that depends on it. A byte is plain
+// unless it is below 33, 127, 128 or more, or a backslash; each test below
+// marks the high bit of its bytes, exactly so for the lowest marked byte
+// (a borrow only runs upwards from a marked byte).
+const unsigned char* kept_case_plain_end(const unsigned char* p, const unsigned char* end) {
+  if constexpr (kWordScan) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHigh = 0x8080808080808080u;
+    for (; end - p >= 8; p += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      const std::uint64_t backslash = w ^ (kOnes * '\\');
+      const std::uint64_t del = w ^ (kOnes * 127);
+      const std::uint64_t marked = ((w - kOnes * 33) & ~w) | w | ((backslash - kOnes) & ~backslash) |
+                                   ((del - kOnes) & ~del);
+      if ((marked & kHigh) != 0) return p + (__builtin_ctzll(marked & kHigh) >> 3);
+    }
+  }
+  return plain_bytes_end(p, end, kRawKeepCaseTable);
+}
+
 constexpr std::array<ByteClass, 256> kClasses = make_classes();
 constexpr std::array<unsigned char, 256> kKeepCase = make_fold(true);
 constexpr std::array<unsigned char, 256> kUpperCase = make_fold(false);
@@ -50,7 +118,9 @@ constexpr std::array<unsigned char, 256> kUpperCase = make_fold(false);
 }  // namespace
 
 TokenReader::TokenReader(common::ByteSource& bytes, bool keep_case)
-    : bytes_(bytes), fold_(keep_case ? kKeepCase.data() : kUpperCase.data()) {}
+    : bytes_(bytes),
+      fold_(keep_case ? kKeepCase.data() : kUpperCase.data()),
+      raw_(keep_case ? kRawKeepCase.data() : kRawUpperCase.data()) {}
 
 // The rest of take(): either put_back_ holds the byte seen after a lone
 // backslash, which is read now by the same rule, or the byte just read from
@@ -76,20 +146,76 @@ int TokenReader::take_slowly() {
 }
 
 TokenReader::Result TokenReader::next(char* text) {
+  if (lookahead_ == kEnd) return Result::kEnd;
+  if (lookahead_ == '\n') ++line_;
+  // The separator in lookahead_ is dealt with. Scan the buffered bytes for
+  // the next token and take it whole where it is plain.
+  const unsigned char* p = bytes_.buffered();
+  const unsigned char* const end = bytes_.buffered_end();
+  for (;; ++p) {
+    while (p != end && raw_[*p] == kRawSeparator) {
+      line_ += *p == '\n';
+      ++p;
+    }
+    // Between tokens a backslash before a line end (LF or CR LF) joins the
+    // lines and is skipped with it.
+    if (end - p < 3 || *p != '\\') break;
+    if (p[1] == '\r' && p[2] == '\n') {
+      ++p;
+    } else if (p[1] != '\n') {
+      break;
+    }
+    ++p;
+  }
+  if (p != end && raw_[*p] == kRawPlain) {
+    const unsigned char* const start = p;
+    p = raw_ == kRawKeepCaseTable ? kept_case_plain_end(p, end) : plain_bytes_end(p, end, raw_);
+    const auto length = static_cast<std::size_t>(p - start);
+    if (p != end && length <= kMaxToken) {
+      int ends = kNothing;  // the byte that ends the token, as the source gives it
+      const unsigned char* after = p + 1;
+      if (*p == ' ' || *p == '\t' || *p == '\n') {
+        ends = *p;
+      } else if (*p == '\r' && end - p > 1 && p[1] == '\n') {
+        ends = '\n';
+        ++after;
+      }
+      if (ends != kNothing) {
+        bytes_.skip_to(after);
+        lookahead_ = ends;
+        length_ = length;
+        if (length <= 16 && end - start >= 16) {
+          // A short token is copied as one block, into the room behind it
+          // (see next()), and hashed where it stands.
+          std::memcpy(text, start, 16);
+          hash_ = hash_padded(reinterpret_cast<const char*>(start), length);
+        } else {
+          std::memcpy(text, start, length);
+          hash_ = hash_padded(text, length);
+        }
+        return Result::kToken;
+      }
+    }
+    p = start;  // the token needs the byte-by-byte way
+  }
+  bytes_.skip_to(p);
+  lookahead_ = take();
+  return next_slowly(text);
+}
+
+// next(), a byte at a time, from the fresh byte in lookahead_.
+TokenReader::Result TokenReader::next_slowly(char* text) {
   while (lookahead_ != kEnd && (lookahead_ <= ' ' || lookahead_ == 127)) {
     if (lookahead_ == '\n') ++line_;
     lookahead_ = take();
   }
   if (lookahead_ == kEnd) return Result::kEnd;
   std::size_t length = 0;
-  std::uint64_t h = kTextHashSeed;
   for (;;) {
     const ByteClass byte_class = kClasses[static_cast<unsigned char>(lookahead_)];
     if (byte_class == kStored) {
       if (length == kMaxToken) return Result::kTooLong;
-      const unsigned char c = fold_[lookahead_];
-      text[length++] = static_cast<char>(c);
-      h = hash_byte(h, c);
+      text[length++] = static_cast<char>(fold_[lookahead_]);
     } else if (byte_class == kEndsToken) {
       break;  // the byte stays: a line end is counted next time
     }
@@ -97,13 +223,13 @@ TokenReader::Result TokenReader::next(char* text) {
     if (lookahead_ == kEnd) break;  // as if a line end followed
   }
   length_ = length;
-  hash_ = hash_end(h);
+  hash_ = hash_padded(text, length);
   return Result::kToken;
 }
 
 namespace {
 
-// One token of a batch: its text and hash_text, and its logical line.
+// One token of a batch: its text and its hash, and its logical line.
 struct Token {
   std::string_view text;
   std::uint64_t hash;
@@ -176,7 +302,7 @@ class NetBuilder {
     have_first_ = false;
   }
 
-  static constexpr std::size_t kBatch = 64;
+  static constexpr std::size_t kBatch = 256;
 
  private:
   void name_net(const Token& name) {
@@ -202,7 +328,7 @@ void load_netlist(const NetlistInput& input, Side side, const ReaderSettings& se
   if (input.bytes == nullptr) fail(input.name, "cannot open file");
   constexpr std::size_t kBatch = NetBuilder::kBatch;
   Token tokens[kBatch];
-  char texts[kBatch * TokenReader::kMaxToken];
+  char texts[kBatch * TokenReader::kMaxToken + TokenReader::kRoom] = {};
 
   TokenReader reader(*input.bytes, settings.keep_case);
   NetBuilder nets(input.name, side, settings, store);

@@ -54,7 +54,12 @@ class TokenReader {
   TokenReader(const TokenReader&) = delete;
   TokenReader& operator=(const TokenReader&) = delete;
 
-  // Reads the next token into `text`, which has room for kMaxToken bytes.
+  // Room that a token's text needs behind its bytes: short tokens are
+  // copied and hashed a word at a time.
+  static constexpr std::size_t kRoom = 16;
+
+  // Reads the next token into `text`, which has room for kMaxToken + kRoom
+  // bytes.
   Result next(char* text);
 
   // Reads the next token into the reader's own buffer, shown by text().
@@ -83,15 +88,17 @@ class TokenReader {
     return take_slowly();
   }
   int take_slowly();
+  Result next_slowly(char* text);
 
   common::ByteSource& bytes_;
   const unsigned char* fold_;  // byte to stored byte
+  const unsigned char* raw_;   // byte to its class in the whole-token scan
   int lookahead_ = 0;          // skipped like a blank at the start
   int put_back_ = kNothing;    // the byte seen after a lone backslash
   std::uint64_t line_ = 1;
   std::size_t length_ = 0;
   std::uint64_t hash_ = 0;
-  char token_[kMaxToken];
+  char token_[kMaxToken + kRoom] = {};
 };
 
 // One netlist file to read.

@@ -1,30 +1,54 @@
 #ifndef LINKDIFF_TEXT_HASH_H_
 #define LINKDIFF_TEXT_HASH_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string>
 #include <string_view>
 
 namespace linkdiff {
 
-// The hash of a token text, also computed a byte at a time as the token is
-// read: start from kTextHashSeed, add each byte with hash_byte, end with
-// hash_end. FNV-1a over the bytes and a final mix, so that every bit of the
-// result depends on every byte: texts that differ only in their last
-// characters (U1 ... U500000) spread over a whole table.
-inline constexpr std::uint64_t kTextHashSeed = 0xcbf29ce484222325u;
+// The hash of a token text, taken eight bytes at a time: each word is mixed
+// in with a multiply, the last one masked to the text's bytes, and a final
+// mix makes every bit of the result depend on every byte, so that texts that
+// differ only in their last characters (U1 ... U500000) spread over a whole
+// table.
+//
+// hash_padded reads the text in whole words: up to 7 bytes past its end must
+// be readable (their values do not matter). hash_text takes any text.
+inline std::uint64_t load_word(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  w = __builtin_bswap64(w);  // the text's first byte in the low bits
+#endif
+  return w;
+}
 
-inline std::uint64_t hash_byte(std::uint64_t h, unsigned char c) { return (h ^ c) * 0x100000001b3u; }
+inline std::uint64_t mix_word(std::uint64_t h) {
+  h ^= h >> 32;
+  h *= 0xd6e8feb86659fd93u;
+  return h ^ (h >> 29);
+}
 
-inline std::uint64_t hash_end(std::uint64_t h) {
-  h ^= h >> 29;
+inline std::uint64_t hash_padded(const char* text, std::size_t length) {
+  std::uint64_t h = 0x9e3779b97f4a7c15u * (length + 1);
+  std::size_t i = 0;
+  for (; i + 8 <= length; i += 8) h = mix_word(h ^ load_word(text + i));
+  if (i < length) {
+    const std::uint64_t mask = ~std::uint64_t{0} >> (8 * (8 - (length - i)));
+    h = mix_word(h ^ (load_word(text + i) & mask));
+  }
+  h ^= h >> 31;
   h *= 0xbf58476d1ce4e5b9u;
   return h ^ (h >> 32);
 }
 
 inline std::uint64_t hash_text(std::string_view text) {
-  std::uint64_t h = kTextHashSeed;
-  for (unsigned char c : text) h = hash_byte(h, c);
-  return hash_end(h);
+  std::string padded(text);
+  padded.append(8, '\0');
+  return hash_padded(padded.data(), text.size());
 }
 
 // The hash of a (component, pin) pair from the hashes of its two texts.
