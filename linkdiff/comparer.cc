@@ -10,6 +10,11 @@ namespace linkdiff {
 std::uint64_t compare_netlists(const NetlistInput& test, const NetlistInput& reference,
                                const ReaderSettings& settings, common::Output& out) {
   ConnectionStore store;
+  std::uint64_t bytes = 0;
+  for (const NetlistInput* input : {&test, &reference}) {
+    if (input->bytes != nullptr) bytes += input->bytes->size_hint();
+  }
+  store.expect_input_bytes(bytes);
   load_netlist(test, kTestSide, settings, store);
   load_netlist(reference, kReferenceSide, settings, store);
   remove_equal_nets(store);

@@ -5,21 +5,11 @@
 #include <new>
 #include <utility>
 
+
 namespace linkdiff {
 
 namespace {
-
 constexpr std::size_t kFirstSlots = 1 << 10;
-
-// Tells the processor that `address` will be read soon.
-inline void prefetch(const void* address) {
-#if defined(__GNUC__) || defined(__clang__)
-  __builtin_prefetch(address);
-#else
-  (void)address;
-#endif
-}
-
 }  // namespace
 
 ConnectionStore::ConnectionStore()
@@ -31,6 +21,22 @@ ConnectionStore::ConnectionStore()
   }
 }
 
+// The first chunks come one by one, so that a small comparison stays small;
+// later ones, kChunksPerSlab at a time from memory for random reads.
+void ConnectionStore::add_chunk() {
+  constexpr std::size_t kChunkBytes = 4 * kChunkUnits;
+  constexpr std::size_t kChunksPerSlab = 32;
+  if (chunks_.size() < kChunksPerSlab) {
+    slabs_.emplace_back(static_cast<unsigned char*>(allocate_table_memory(kChunkBytes)));
+    chunks_.push_back(slabs_.back().get());
+    return;
+  }
+  if (chunks_.size() % kChunksPerSlab == 0) {
+    slabs_.emplace_back(static_cast<unsigned char*>(allocate_table_memory(kChunksPerSlab * kChunkBytes)));
+  }
+  chunks_.push_back(slabs_.back().get() + (chunks_.size() % kChunksPerSlab) * kChunkBytes);
+}
+
 RecordId ConnectionStore::add_record(const Pair& pair) {
   const std::size_t units = (kHeader + pair.component.size() + pair.pin.size() + 3) / 4;
   if (next_unit_ + units > chunks_.size() * kChunkUnits) {
@@ -38,14 +44,11 @@ RecordId ConnectionStore::add_record(const Pair& pair) {
     // last chunk begins a new one.
     next_unit_ = chunks_.size() * kChunkUnits;
     if (next_unit_ + kChunkUnits >= kNoRecord) throw std::bad_alloc();  // ids are 32 bits
-    std::unique_ptr<unsigned char[]> chunk(new unsigned char[4 * kChunkUnits]);
-    chunks_.push_back(std::move(chunk));
+    add_chunk();
   }
   const auto id = static_cast<RecordId>(next_unit_);
   next_unit_ += units;
   unsigned char* r = at(id);
-  store32(r, kNoRecord);
-  store32(r + 4, kNoRecord);
   store16(r + kNet, 0);
   store16(r + kNet + 2, 0);
   r[kComponentLength] = static_cast<unsigned char>(pair.component.size());
@@ -66,49 +69,78 @@ RecordId ConnectionStore::find_or_add_record(const Pair& pair) {
   }
   const RecordId id = add_record(pair);
   index_[slot] = Slot{id, hash};
-  if (++record_count_ * 2 > index_.size()) grow_index();
+  if (++record_count_ * 4 > index_.size() * 3) grow_index();
   return id;
 }
 
-void ConnectionStore::grow_index() {
+void ConnectionStore::grow_index() { resize_index(index_.size() * 2); }
+
+void ConnectionStore::resize_index(std::size_t slots) {
   // Slots are placed by 32 bits of the hash.
-  if (std::uint64_t{index_.size()} >= (std::uint64_t{1} << 32)) throw std::bad_alloc();
-  std::vector<Slot> bigger(index_.size() * 2, Slot{kNoRecord, 0});
+  if (std::uint64_t{slots} > (std::uint64_t{1} << 32)) throw std::bad_alloc();
+  LargeTable<Slot> bigger(slots, Slot{kNoRecord, 0});
   const std::size_t mask = bigger.size() - 1;
-  // The old slots are read in order and their new places fetched a batch
-  // ahead, so that the scattered writes overlap.
-  constexpr std::size_t kStep = 32;
-  for (std::size_t done = 0; done < index_.size(); done += kStep) {
-    const std::size_t n = std::min(kStep, index_.size() - done);
-    for (std::size_t i = 0; i < n; ++i) prefetch(&bigger[index_[done + i].hash & mask]);
-    for (std::size_t i = 0; i < n; ++i) {
-      const Slot& s = index_[done + i];
-      if (s.record == kNoRecord) continue;
-      std::size_t slot = s.hash & mask;
-      while (bigger[slot].record != kNoRecord) slot = (slot + 1) & mask;
-      bigger[slot] = s;
-    }
+  // The old slots are read in order and their new places fetched a fixed
+  // distance ahead, so that the scattered writes overlap.
+  constexpr std::size_t kAhead = 16;
+  const std::size_t old_size = index_.size();
+  for (std::size_t i = 0; i < old_size; ++i) {
+    if (i + kAhead < old_size) prefetch(&bigger[index_[i + kAhead].hash & mask]);
+    const Slot& s = index_[i];
+    if (s.record == kNoRecord) continue;
+    std::size_t slot = s.hash & mask;
+    while (bigger[slot].record != kNoRecord) slot = (slot + 1) & mask;
+    bigger[slot] = s;
   }
   index_.swap(bigger);
   index_mask_ = mask;
 }
 
+void ConnectionStore::expect_input_bytes(std::uint64_t bytes) {
+  // Files of the usual layouts hold a pair in every 11 to 13 bytes, and two
+  // files to compare share most of their pairs: a slot for every 16 bytes of
+  // both leaves the index between three eighths and three quarters full for
+  // them, as growing it would.
+  std::size_t slots = index_.size();
+  while (slots < (std::size_t{1} << 31) && std::uint64_t{slots} * 16 < bytes) slots *= 2;
+  if (slots > index_.size()) resize_index(slots);
+}
+
+void ConnectionStore::expect_side_bytes(Side side, std::uint64_t bytes) {
+  // A pair takes at least four bytes ("A 1 "). Room that is reserved but never
+  // filled costs no memory.
+  order_[side].reserve(order_[side].size() + static_cast<std::size_t>(bytes / 4 + 1));
+}
+
+// Asks for the record that the index holds for `hash`, if any: the first
+// few slots from its place are looked at, which a single read brings in.
+void ConnectionStore::prefetch_record(std::uint64_t hash) const {
+  const auto h = static_cast<std::uint32_t>(hash);
+  std::size_t slot = h & index_mask_;
+  for (int probe = 0; probe < 4 && index_[slot].record != kNoRecord; ++probe) {
+    if (index_[slot].hash == h) {
+      prefetch(at(index_[slot].record));
+      return;
+    }
+    slot = (slot + 1) & index_mask_;
+  }
+}
+
 ConnectionStore::Entered ConnectionStore::enter_pins(Side side, const Pair* pairs,
                                                      std::size_t count) {
-  constexpr std::size_t kStep = 32;
-  RecordId ids[kStep];
-  for (std::size_t done = 0; done < count; done += kStep) {
-    const std::size_t n = std::min(kStep, count - done);
-    const Pair* step = pairs + done;
-    for (std::size_t i = 0; i < n; ++i) prefetch(&index_[step[i].hash & index_mask_]);
-    for (std::size_t i = 0; i < n; ++i) {
-      ids[i] = find_or_add_record(step[i]);
-      prefetch(at(ids[i]));
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-      const Refusal refusal = link_pin(side, ids[i], step[i].net);
-      if (refusal != Refusal::kNone) return Entered{refusal, done + i};
-    }
+  // A pair's slot is asked for kSlotAhead pairs ahead; kRecordAhead pairs
+  // ahead, the record that its slot names, so that comparing the texts finds
+  // it at hand.
+  constexpr std::size_t kSlotAhead = 32;
+  constexpr std::size_t kRecordAhead = 16;
+  for (std::size_t i = 0; i < count && i < kSlotAhead; ++i) {
+    prefetch(&index_[pairs[i].hash & index_mask_]);
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i + kSlotAhead < count) prefetch(&index_[pairs[i + kSlotAhead].hash & index_mask_]);
+    if (i + kRecordAhead < count) prefetch_record(pairs[i + kRecordAhead].hash);
+    const Refusal refusal = link_pin(side, find_or_add_record(pairs[i]), pairs[i].net);
+    if (refusal != Refusal::kNone) return Entered{refusal, i};
   }
   return Entered{};
 }
@@ -119,13 +151,33 @@ ConnectionStore::Entered ConnectionStore::enter_pins(Side side, const Pair* pair
 ConnectionStore::Refusal ConnectionStore::link_pin(Side side, RecordId id, std::uint64_t net) {
   if (net >= kNetLimit) return Refusal::kTooManyNetworks;
   if (raw_net(side, id) != 0) return Refusal::kDuplicate;
-  Net& list = nets_[side][net];
   set_net(side, id, static_cast<NetNumber>(net));
-  set_next(side, id, list.head);
-  list.head = id;
-  if (list.tail == kNoRecord) list.tail = id;
-  ++list.count;
+  append_to_net(side, static_cast<NetNumber>(net), id);
+  const NetNumber other_net = raw_net(other_side(side), id);
+  if (other_net != 0) {
+    ++nets_[side][net].shared;
+    ++nets_[other_side(side)][other_net].shared;
+  }
   return Refusal::kNone;
+}
+
+// Puts `id` at the head of the list of `net`: at the end of the net's newest
+// run when that run ends where the side's ids end, else as a run of its own.
+void ConnectionStore::append_to_net(Side side, NetNumber net, RecordId id) {
+  std::vector<RecordId>& order = order_[side];
+  std::vector<Run>& runs = runs_[side];
+  Net& list = nets_[side][net];
+  const auto position = static_cast<std::uint32_t>(order.size());
+  if (position == UINT32_MAX) throw std::bad_alloc();  // positions are 32 bits
+  order.push_back(id);
+  if (list.first_run != kNoRun && runs[list.first_run].end == position) {
+    ++runs[list.first_run].end;
+  } else {
+    runs.push_back(Run{position, position + 1, list.first_run});
+    list.first_run = static_cast<std::uint32_t>(runs.size() - 1);
+    if (list.last_run == kNoRun) list.last_run = list.first_run;
+  }
+  ++list.count;
 }
 
 void ConnectionStore::set_net_name(Side side, std::uint64_t net, std::string_view name) {
@@ -160,33 +212,35 @@ NetNumber ConnectionStore::net_of(Side side, RecordId record) {
 
 bool ConnectionStore::side_is_empty(Side side) const {
   for (NetNumber net = 1; net < kNetLimit; ++net) {
-    if (nets_[side][net].head != kNoRecord) return false;
+    if (nets_[side][net].count != 0) return false;
   }
   return true;
 }
 
 void ConnectionStore::release_net(Side side, NetNumber net) {
   Net& list = nets_[side][net];
-  list.head = list.tail = kNoRecord;
-  list.count = 0;
+  list.first_run = list.last_run = kNoRun;
+  list.count = list.shared = 0;
 }
 
 bool ConnectionStore::add_single_pin_net(Side side, RecordId record) {
   if (current_net_[side] + 1 >= kNetLimit) return false;
   const auto net = static_cast<NetNumber>(++current_net_[side]);
   set_net(side, record, net);
-  Net& list = nets_[side][net];
-  list.head = list.tail = record;
-  list.count = 1;
+  append_to_net(side, net, record);
+  // The pin is on both sides now.
+  ++nets_[side][net].shared;
+  ++nets_[other_side(side)][net_of(other_side(side), record)].shared;
   return true;
 }
 
 void ConnectionStore::merge_nets(Side side, NetNumber kept, NetNumber absorbed) {
   Net& into = nets_[side][kept];
   Net& from = nets_[side][absorbed];
-  set_next(side, into.tail, from.head);
-  into.tail = from.tail;
+  runs_[side][into.last_run].next = from.first_run;
+  into.last_run = from.last_run;
   into.count += from.count;
+  into.shared += from.shared;
   from = Net{};
   merged_into_[side][absorbed] = kept;
 }

@@ -3,10 +3,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
+
+#include "linkdiff/large_table.h"
 
 namespace linkdiff {
 
@@ -41,10 +44,26 @@ inline constexpr RecordId kNoRecord = UINT32_MAX;
 //
 // Every operation costs constant time (amortised), except side_is_empty,
 // which looks at each net number once: pairs are found through a hash index
-// of their texts, each list knows its last record and its length, and a
-// merged net is not renumbered record by record; its number resolves to the
-// kept net's (net_of). Each record holds its two texts; memory grows with
-// the number of distinct pairs and the length of their texts.
+// of their texts, and a merged net is not renumbered record by record; its
+// number resolves to the kept net's (net_of). Each record holds its two texts;
+// memory grows with the number of distinct pairs and the length of their
+// texts.
+//
+// Lists are not linked through the records. Each side keeps the ids of its
+// records in the order its file names them, so that a net as loaded is one
+// run of that array (walked backwards: newest first), and a merged net is a
+// chain of such runs. A walk thus reads ids from memory in order and can ask
+// for the records a fixed distance ahead: the records of a reference net lie
+// wherever the test file put them.
+// Tells the processor that `address` will be read soon.
+inline void prefetch(const void* address) {
+#if defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(address);
+#else
+  (void)address;
+#endif
+}
+
 class ConnectionStore {
  public:
   ConnectionStore();
@@ -92,6 +111,13 @@ class ConnectionStore {
   // 2000 or more has no slot; its name is dropped.
   void set_net_name(Side side, std::uint64_t net, std::string_view name);
 
+  // Sizes the pair index for inputs of about `bytes` bytes in all (both
+  // files), so that loading them seldom has to grow it.
+  void expect_input_bytes(std::uint64_t bytes);
+
+  // Makes room for the records of a file of about `bytes` bytes on `side`.
+  void expect_side_bytes(Side side, std::uint64_t bytes);
+
   // Ends the load of `side`. `next_line` is the number of the logical line
   // after the last counted line end (1 + the number of counted line ends);
   // the nets that add_single_pin_net makes on this side are numbered on from
@@ -100,9 +126,17 @@ class ConnectionStore {
 
   // --- Reading.
 
-  RecordId head(Side side, NetNumber net) const { return nets_[side][net].head; }
-  RecordId next(Side side, RecordId record) const { return load32(at(record) + 4 * side); }
+  class Walk;
+  // The records of net `net` of `side`, newest first (see above).
+  Walk walk(Side side, NetNumber net) const;
+
+  bool is_empty(Side side, NetNumber net) const { return nets_[side][net].count == 0; }
   std::uint32_t pin_count(Side side, NetNumber net) const { return nets_[side][net].count; }
+  // How many pins of the net the other side lacks: those that the other file
+  // does not mention and that add_single_pin_net has not yet given a net.
+  std::uint32_t one_sided_count(Side side, NetNumber net) const {
+    return nets_[side][net].count - nets_[side][net].shared;
+  }
   bool has_name(Side side, NetNumber net) const { return nets_[side][net].has_name; }
   std::string_view net_name(Side side, NetNumber net) const {
     const Net& n = nets_[side][net];
@@ -136,7 +170,7 @@ class ConnectionStore {
 
   // Gives `record`, which `side` lacks, a new net of its own on `side`, with
   // the next free number and no name. Returns false, changing nothing, when
-  // the numbers of that side are used up.
+  // the numbers of that side are used up. Not while `side` is walked.
   bool add_single_pin_net(Side side, RecordId record);
 
   // Appends the list of net `absorbed` of `side` to the list of net `kept`
@@ -148,34 +182,35 @@ class ConnectionStore {
   // A record is kHeader bytes and then its two texts, at a multiple of 4
   // bytes in one of chunks_; its id is its place in units of 4 bytes
   // counted over the chunks (kChunkUnits units each). The header:
-  //   bytes 0-7   the next record of the same net, per side (32 bits each);
-  //   bytes 8-11  the net, per side (16 bits each; 0: that side lacks the
+  //   bytes 0-3   the net, per side (16 bits each; 0: that side lacks the
   //               pair); it may name a net since merged into another;
-  //   byte 12     the component text's length; byte 13 the pin text's.
-  static constexpr std::size_t kNet = 8;
-  static constexpr std::size_t kComponentLength = 12;
-  static constexpr std::size_t kPinLength = 13;
-  static constexpr std::size_t kHeader = 14;
+  //   byte 4      the component text's length; byte 5 the pin text's.
+  static constexpr std::size_t kNet = 0;
+  static constexpr std::size_t kComponentLength = 4;
+  static constexpr std::size_t kPinLength = 5;
+  static constexpr std::size_t kHeader = 6;
 
   struct Slot {
     RecordId record;     // kNoRecord: the slot is free
     std::uint32_t hash;  // the pair hash's low 32 bits, which place the slot
   };
+  static constexpr std::uint32_t kNoRun = UINT32_MAX;
+  // A run of a side's ids, order_[side][begin, end), walked from its end.
+  struct Run {
+    std::uint32_t begin;
+    std::uint32_t end;
+    std::uint32_t next;  // the next run of the same net, or kNoRun
+  };
   struct Net {
-    RecordId head = kNoRecord;
-    RecordId tail = kNoRecord;
+    std::uint32_t first_run = kNoRun;
+    std::uint32_t last_run = kNoRun;
     std::uint32_t count = 0;
+    std::uint32_t shared = 0;  // pins of the net that the other side has too
     bool has_name = false;
     std::uint8_t name_length = 0;
     std::size_t name_start = 0;  // in names_
   };
 
-  static std::uint32_t load32(const unsigned char* p) {
-    std::uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-  }
-  static void store32(unsigned char* p, std::uint32_t v) { std::memcpy(p, &v, 4); }
   static std::uint16_t load16(const unsigned char* p) {
     std::uint16_t v;
     std::memcpy(&v, p, 2);
@@ -187,35 +222,82 @@ class ConnectionStore {
   static constexpr std::size_t kChunkUnits = std::size_t{1} << kChunkBits;  // 64 KiB a chunk
 
   const unsigned char* at(RecordId record) const {
-    return chunks_[record >> kChunkBits].get() + 4 * (record & (kChunkUnits - 1));
+    return chunks_[record >> kChunkBits] + 4 * (record & (kChunkUnits - 1));
   }
   unsigned char* at(RecordId record) {
-    return chunks_[record >> kChunkBits].get() + 4 * (record & (kChunkUnits - 1));
+    return chunks_[record >> kChunkBits] + 4 * (record & (kChunkUnits - 1));
   }
-  void set_next(Side side, RecordId record, RecordId next) { store32(at(record) + 4 * side, next); }
   NetNumber raw_net(Side side, RecordId record) const { return load16(at(record) + kNet + 2 * side); }
   void set_net(Side side, RecordId record, NetNumber net) {
     store16(at(record) + kNet + 2 * side, static_cast<std::uint16_t>(net));
   }
 
   RecordId find_or_add_record(const Pair& pair);
+  void prefetch_record(std::uint64_t hash) const;
   RecordId add_record(const Pair& pair);
+  void add_chunk();
   void grow_index();
+  void resize_index(std::size_t slots);
   Refusal link_pin(Side side, RecordId id, std::uint64_t net);
+  void append_to_net(Side side, NetNumber net, RecordId id);
   NetNumber resolve(Side side, NetNumber net);
 
-  std::vector<std::unique_ptr<unsigned char[]>> chunks_;  // of records
+  struct Free {
+    void operator()(unsigned char* p) const { std::free(p); }
+  };
+  std::vector<std::unique_ptr<unsigned char, Free>> slabs_;  // the memory of chunks_
+  std::vector<unsigned char*> chunks_;                       // of records
   std::size_t next_unit_ = 0;  // where the next record goes, in units of 4 bytes
   std::size_t record_count_ = 0;
-  std::vector<Slot> index_;           // open addressing, linear probing
+  LargeTable<Slot> index_;            // open addressing, linear probing
   std::size_t index_mask_ = 0;        // index_.size() - 1
   std::vector<char> names_;           // the texts of net names, back to back
   std::vector<Net> nets_[2];          // kNetLimit slots a side; slot 0 unused
+  std::vector<RecordId> order_[2];    // per side, ids in the order entered
+  std::vector<Run> runs_[2];
   std::vector<NetNumber> merged_into_[2];  // per net number; itself while kept
   // Per side: the logical line after the file's last counted line end, then
   // the number of the last net that add_single_pin_net made.
   std::uint64_t current_net_[2] = {0, 0};
 };
+
+// A walk of the records of one net, newest first. The store must not change
+// the walked side's lists meanwhile; the other side's it may.
+class ConnectionStore::Walk {
+ public:
+  // The next record, or kNoRecord after the last.
+  RecordId next() {
+    while (at_ == stop_) {
+      if (run_ == kNoRun) return kNoRecord;
+      const Run& run = store_->runs_[side_][run_];
+      const RecordId* ids = store_->order_[side_].data();
+      at_ = ids + run.end;
+      stop_ = ids + run.begin;
+      run_ = run.next;
+    }
+    --at_;
+    // The records lie anywhere: ask for one a fixed distance ahead.
+    if (at_ - stop_ > kAhead) prefetch(store_->at(at_[-kAhead]));
+    return *at_;
+  }
+
+ private:
+  friend class ConnectionStore;
+  static constexpr std::ptrdiff_t kAhead = 32;
+
+  Walk(const ConnectionStore* store, Side side, std::uint32_t first_run)
+      : store_(store), side_(side), run_(first_run) {}
+
+  const ConnectionStore* store_;
+  Side side_;
+  std::uint32_t run_;
+  const RecordId* at_ = nullptr;
+  const RecordId* stop_ = nullptr;
+};
+
+inline ConnectionStore::Walk ConnectionStore::walk(Side side, NetNumber net) const {
+  return Walk(this, side, nets_[side][net].first_run);
+}
 
 }  // namespace linkdiff
 

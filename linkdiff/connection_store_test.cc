@@ -1,6 +1,7 @@
 #include "linkdiff/connection_store.h"
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -25,10 +26,19 @@ class ConnectionStoreTest : public ::testing::Test {
   static constexpr auto kDuplicate = ConnectionStore::Refusal::kDuplicate;
   static constexpr auto kTooManyNetworks = ConnectionStore::Refusal::kTooManyNetworks;
 
+  // The records of a net, newest first.
+  std::vector<RecordId> records(Side side, NetNumber net) {
+    std::vector<RecordId> found;
+    ConnectionStore::Walk walk = store_.walk(side, net);
+    for (RecordId r = walk.next(); r != kNoRecord; r = walk.next()) found.push_back(r);
+    return found;
+  }
+
   // The list of a net as "C P, C P" from its head.
   std::string list(Side side, NetNumber net) {
     std::string shown;
-    for (RecordId r = store_.head(side, net); r != kNoRecord; r = store_.next(side, r)) {
+    ConnectionStore::Walk walk = store_.walk(side, net);
+    for (RecordId r = walk.next(); r != kNoRecord; r = walk.next()) {
       if (!shown.empty()) shown += ", ";
       shown += std::string(store_.component(r)) + " " + std::string(store_.pin(r));
     }
@@ -50,13 +60,17 @@ TEST_F(ConnectionStoreTest, APairInBothFilesIsOneRecordWithBothNets) {
   enter(kTestSide, "U1", "1", 4);
   enter(kReferenceSide, "U1", "1", 9);
   enter(kReferenceSide, "U1", "2", 9);
-  const RecordId shared = store_.next(kReferenceSide, store_.head(kReferenceSide, 9));
-  EXPECT_EQ(shared, store_.head(kTestSide, 4));
+  const std::vector<RecordId> reference = records(kReferenceSide, 9);
+  ASSERT_EQ(reference.size(), 2u);
+  const RecordId shared = reference[1];
+  EXPECT_EQ(records(kTestSide, 4), std::vector<RecordId>{shared});
   EXPECT_EQ(store_.net_of(kTestSide, shared), 4u);
   EXPECT_EQ(store_.net_of(kReferenceSide, shared), 9u);
-  const RecordId reference_only = store_.head(kReferenceSide, 9);
+  const RecordId reference_only = reference[0];
   EXPECT_EQ(store_.net_of(kTestSide, reference_only), 0u);
-  EXPECT_EQ(store_.next(kTestSide, reference_only), kNoRecord);
+  // Each net counts the pins that the other side lacks.
+  EXPECT_EQ(store_.one_sided_count(kTestSide, 4), 0u);
+  EXPECT_EQ(store_.one_sided_count(kReferenceSide, 9), 1u);
 }
 
 TEST_F(ConnectionStoreTest, APairMayStandOnlyOnceInOneFile) {
@@ -70,7 +84,7 @@ TEST_F(ConnectionStoreTest, APairMayStandOnlyOnceInOneFile) {
   EXPECT_EQ(try_enter(kReferenceSide, "U1", "1", 3), kDuplicate);
   // A refused pair changes nothing.
   EXPECT_EQ(list(kTestSide, 1), "U2 1, U1 2, U1 1");
-  EXPECT_EQ(store_.head(kTestSide, 5), kNoRecord);
+  EXPECT_TRUE(store_.is_empty(kTestSide, 5));
   EXPECT_EQ(list(kReferenceSide, 2), "U1 1");
 }
 
@@ -104,7 +118,7 @@ TEST_F(ConnectionStoreTest, ManyComponentsAndPinsStayApart) {
   EXPECT_EQ(store_.pin_count(kTestSide, 1), 300u);
   EXPECT_EQ(try_enter(kTestSide, "U299", "299", 7), kDuplicate);
   enter(kReferenceSide, "U299", "299", 1);
-  EXPECT_EQ(store_.net_of(kTestSide, store_.head(kReferenceSide, 1)), 300u);
+  EXPECT_EQ(store_.net_of(kTestSide, records(kReferenceSide, 1).at(0)), 300u);
 }
 
 TEST_F(ConnectionStoreTest, AMergedNetHoldsTheKeptListThenTheAbsorbedOne) {
@@ -119,14 +133,12 @@ TEST_F(ConnectionStoreTest, AMergedNetHoldsTheKeptListThenTheAbsorbedOne) {
   store_.merge_nets(kTestSide, 1, 2);
   EXPECT_EQ(list(kTestSide, 1), "B 1, A 1, C 1, E 1, D 1");
   EXPECT_EQ(store_.pin_count(kTestSide, 1), 5u);
-  EXPECT_EQ(store_.head(kTestSide, 2), kNoRecord);
-  EXPECT_EQ(store_.head(kTestSide, 3), kNoRecord);
+  EXPECT_TRUE(store_.is_empty(kTestSide, 2));
+  EXPECT_TRUE(store_.is_empty(kTestSide, 3));
   EXPECT_EQ(store_.net_name(kTestSide, 1), "N1");
   EXPECT_FALSE(store_.has_name(kTestSide, 2));
   // Every record, also one absorbed twice, now answers the kept number.
-  for (RecordId r = store_.head(kTestSide, 1); r != kNoRecord; r = store_.next(kTestSide, r)) {
-    EXPECT_EQ(store_.net_of(kTestSide, r), 1u);
-  }
+  for (RecordId r : records(kTestSide, 1)) EXPECT_EQ(store_.net_of(kTestSide, r), 1u);
 }
 
 TEST_F(ConnectionStoreTest, NewNetsAreNumberedAfterTheFilesLinesUpTo1999) {
@@ -135,15 +147,16 @@ TEST_F(ConnectionStoreTest, NewNetsAreNumberedAfterTheFilesLinesUpTo1999) {
   enter(kTestSide, "C", "1", 2);
   store_.end_load(kTestSide, 3);
   store_.end_load(kReferenceSide, 1997);
-  const RecordId b = store_.head(kTestSide, 1);
-  const RecordId a = store_.next(kTestSide, b);
-  const RecordId c = store_.head(kTestSide, 2);
+  const RecordId b = records(kTestSide, 1).at(0);
+  const RecordId a = records(kTestSide, 1).at(1);
+  const RecordId c = records(kTestSide, 2).at(0);
   ASSERT_TRUE(store_.add_single_pin_net(kReferenceSide, b));
   ASSERT_TRUE(store_.add_single_pin_net(kReferenceSide, a));
   EXPECT_EQ(store_.net_of(kReferenceSide, b), 1998u);
   EXPECT_EQ(store_.net_of(kReferenceSide, a), 1999u);
   EXPECT_EQ(list(kReferenceSide, 1999), "A 1");
   EXPECT_FALSE(store_.has_name(kReferenceSide, 1999));
+  EXPECT_EQ(store_.one_sided_count(kTestSide, 1), 0u);
   // The numbers of the reference side are used up.
   EXPECT_FALSE(store_.add_single_pin_net(kReferenceSide, c));
   EXPECT_EQ(store_.net_of(kReferenceSide, c), 0u);

@@ -38,9 +38,8 @@ void DifferenceReport::report_whole_net(Side side, NetNumber net) {
   if (store_.has_name(side, net)) {
     write_label(NetLabel::of_name(store_.net_name(side, net)));
   } else {
-    for (RecordId r = store_.head(side, net); r != kNoRecord; r = store_.next(side, r)) {
-      write_label(NetLabel::of_pin(r));
-    }
+    ConnectionStore::Walk walk = store_.walk(side, net);
+    for (RecordId r = walk.next(); r != kNoRecord; r = walk.next()) write_label(NetLabel::of_pin(r));
   }
   out_.write(common::kLineEnd);
 }

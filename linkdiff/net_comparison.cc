@@ -6,12 +6,12 @@ namespace linkdiff {
 
 void remove_equal_nets(ConnectionStore& store) {
   for (NetNumber test = 1; test < kNetLimit; ++test) {
-    const RecordId head = store.head(kTestSide, test);
-    if (head == kNoRecord) continue;
-    const NetNumber reference = store.net_of(kReferenceSide, head);
-    if (reference == 0) continue;
+    // A net with a pin that the reference file lacks equals no reference net.
+    if (store.is_empty(kTestSide, test) || store.one_sided_count(kTestSide, test) != 0) continue;
+    ConnectionStore::Walk walk = store.walk(kTestSide, test);
+    const NetNumber reference = store.net_of(kReferenceSide, walk.next());
     bool all_on_reference = true;
-    for (RecordId r = store.next(kTestSide, head); r != kNoRecord; r = store.next(kTestSide, r)) {
+    for (RecordId r = walk.next(); r != kNoRecord; r = walk.next()) {
       if (store.net_of(kReferenceSide, r) != reference) {
         all_on_reference = false;
         break;
@@ -30,12 +30,11 @@ void remove_equal_nets(ConnectionStore& store) {
 }
 
 void remove_one_sided_nets(ConnectionStore& store, Side side, DifferenceReport& report) {
-  const Side other = other_side(side);
   for (NetNumber net = 1; net < kNetLimit; ++net) {
-    RecordId r = store.head(side, net);
-    if (r == kNoRecord) continue;
-    while (r != kNoRecord && store.net_of(other, r) == 0) r = store.next(side, r);
-    if (r != kNoRecord) continue;
+    // No pin of the net is on the other side when all of them are one-sided.
+    if (store.is_empty(side, net) || store.one_sided_count(side, net) != store.pin_count(side, net)) {
+      continue;
+    }
     report.report_whole_net(side, net);
     store.clear_net_name(side, net);
     store.release_net(side, net);
@@ -45,7 +44,10 @@ void remove_one_sided_nets(ConnectionStore& store, Side side, DifferenceReport& 
 void add_single_pin_nets(ConnectionStore& store, Side side) {
   const Side other = other_side(side);
   for (NetNumber net = 1; net < kNetLimit; ++net) {
-    for (RecordId r = store.head(side, net); r != kNoRecord; r = store.next(side, r)) {
+    // Only nets with pins that the other side lacks, and only up to the last
+    // of those pins.
+    ConnectionStore::Walk walk = store.walk(side, net);
+    for (RecordId r; store.one_sided_count(side, net) != 0 && (r = walk.next()) != kNoRecord;) {
       if (store.net_of(other, r) != 0) continue;
       if (!store.add_single_pin_net(other, r)) {
         throw common::Failure("linkdiff: network table overflow\n");
@@ -57,14 +59,14 @@ void add_single_pin_nets(ConnectionStore& store, Side side) {
 void join_nets(ConnectionStore& store, Side side, DifferenceReport& report) {
   const Side other = other_side(side);
   for (NetNumber net = 1; net < kNetLimit; ++net) {
-    RecordId current = store.head(side, net);
-    if (current == kNoRecord) continue;
+    if (store.is_empty(side, net)) continue;
+    ConnectionStore::Walk walk = store.walk(side, net);
+    RecordId current = walk.next();
     const NetNumber kept = store.net_of(other, current);
     // The name of the net joined last; at first, the kept net's own.
     bool have_left_name = store.has_name(other, kept);
     std::string_view left_name = store.net_name(other, kept);
-    for (RecordId previous = current; (current = store.next(side, previous)) != kNoRecord;
-         previous = current) {
+    for (RecordId previous = current; (current = walk.next()) != kNoRecord; previous = current) {
       const NetNumber absorbed = store.net_of(other, current);
       if (absorbed == kept) continue;
       const NetLabel left = have_left_name ? NetLabel::of_name(left_name) : NetLabel::of_pin(previous);

@@ -302,7 +302,7 @@ class NetBuilder {
     have_first_ = false;
   }
 
-  static constexpr std::size_t kBatch = 256;
+  static constexpr std::size_t kBatch = 1024;
 
  private:
   void name_net(const Token& name) {
@@ -330,6 +330,7 @@ void load_netlist(const NetlistInput& input, Side side, const ReaderSettings& se
   Token tokens[kBatch];
   char texts[kBatch * TokenReader::kMaxToken + TokenReader::kRoom] = {};
 
+  store.expect_side_bytes(side, input.bytes->size_hint());
   TokenReader reader(*input.bytes, settings.keep_case);
   NetBuilder nets(input.name, side, settings, store);
   TokenReader::Result result = TokenReader::Result::kToken;

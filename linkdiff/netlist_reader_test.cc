@@ -116,10 +116,11 @@ std::string nets_of(std::string_view input, ReaderSettings settings = {}) {
   std::string shown;
   for (NetNumber net = 1; net < kNetLimit; ++net) {
     const bool named = store.has_name(kTestSide, net);
-    if (store.head(kTestSide, net) == kNoRecord && !named) continue;
+    if (store.is_empty(kTestSide, net) && !named) continue;
     shown += std::to_string(net) + " " +
              (named ? std::string(store.net_name(kTestSide, net)) : std::string("-")) + ":";
-    for (RecordId r = store.head(kTestSide, net); r != kNoRecord; r = store.next(kTestSide, r)) {
+    ConnectionStore::Walk walk = store.walk(kTestSide, net);
+    for (RecordId r = walk.next(); r != kNoRecord; r = walk.next()) {
       shown += " " + std::string(store.component(r)) + " " + std::string(store.pin(r));
     }
     shown += "\n";
