@@ -1,8 +1,11 @@
 #ifndef COMMON_OUTPUT_H_
 #define COMMON_OUTPUT_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -31,14 +34,21 @@ class Output {
   Output& operator=(const Output&) = delete;
 
   void write(std::string_view bytes) {
-    if (buffer_.size() + bytes.size() > kCapacity && file_ != nullptr) drain();
-    buffer_.append(bytes);
-    written_ += bytes.size();
+    if (bytes.size() <= static_cast<std::size_t>(limit_ - next_)) {
+      std::memcpy(next_, bytes.data(), bytes.size());
+      next_ += bytes.size();
+      written_ += bytes.size();
+      return;
+    }
+    write_slowly(bytes);
   }
   void put(char c) {
-    if (buffer_.size() >= kCapacity && file_ != nullptr) drain();
-    buffer_.push_back(c);
-    ++written_;
+    if (next_ != limit_) {
+      *next_++ = c;
+      ++written_;
+      return;
+    }
+    write_slowly(std::string_view(&c, 1));
   }
 
   // Hands everything buffered to the stream and flushes the stream. Returns
@@ -55,10 +65,16 @@ class Output {
 
  private:
   static constexpr std::size_t kCapacity = 1 << 16;
+  void write_slowly(std::string_view bytes);
   void drain();
 
   std::FILE* file_ = nullptr;
-  std::string buffer_;
+  std::string buffer_;             // in memory: everything written
+  std::unique_ptr<char[]> block_;  // to a stream: kCapacity bytes, not cleared
+  // The free room of block_; none in memory, so that every write takes
+  // write_slowly.
+  char* next_;
+  char* limit_;
   std::uint64_t written_ = 0;
   bool failed_ = false;
 };

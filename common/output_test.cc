@@ -27,6 +27,14 @@ TEST(OutputTest, FileOutputKeepsOrderAcrossManyBufferFills) {
       std::string piece = std::to_string(i) + ' ';
       out.write(piece);
       expected += piece;
+      out.put('.');
+      expected += '.';
+      if (i % 20000 == 7) {
+        // Larger than the whole buffer, and the buffer's exact size.
+        const std::string big(i % 40000 == 7 ? 100000 : 65536, static_cast<char>('a' + i % 26));
+        out.write(big);
+        expected += big;
+      }
     }
     EXPECT_TRUE(out.flush());
     EXPECT_EQ(out.bytes_written(), expected.size());
