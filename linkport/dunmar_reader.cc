@@ -1,7 +1,8 @@
 #include "linkport/dunmar_reader.h"
 
 #include <cstdint>
-#include <string>
+#include <cstring>
+#include <string_view>
 
 #include "linkport/failures.h"
 #include "linkport/text_fields.h"
@@ -12,7 +13,18 @@ namespace {
 
 constexpr int kEnd = common::ByteSource::kEnd;
 
+// The bytes that end a run of token bytes read straight from the buffer: a
+// blank or line end ends the token, and a CR or Ctrl-Z needs the text rules.
+bool ends_run(unsigned char c) { return c <= ' ' && (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 26); }
+
 class DunmarReader {
+  // A token of at most kMaxNameLength bytes.
+  struct Token {
+    char bytes[kMaxNameLength];
+    std::size_t size = 0;
+    std::string_view text() const { return std::string_view(bytes, size); }
+  };
+
  public:
   DunmarReader(common::ByteSource& in, NetlistWriter& writer) : in_(in), writer_(writer) {}
 
@@ -37,12 +49,12 @@ class DunmarReader {
       c = skip_blanks(c);
       if (c == '\n') {
         ++input_line_;
-        writer_.write_net_name(first_);
+        writer_.write_net_name(first_.text());
         return;
       }
-      if (first_.size() > kMaxPartLength) syntax_error(input_line_);
+      if (first_.size > kMaxPartLength) syntax_error(input_line_);
       c = read_token(c, pin_, kMaxPartLength);
-      writer_.write_pair(first_, pin_);
+      writer_.write_pair(first_.text(), pin_.text());
       c = skip_blanks(c);
       if (c == '\n') {
         ++input_line_;
@@ -55,11 +67,24 @@ class DunmarReader {
   // Reads a token that begins with `c` into `token`, and returns the byte
   // that ended it: a blank, tab or line end. A token longer than `limit`, or
   // one that the end of the input cuts short, is a syntax error.
-  int read_token(int c, std::string& token, std::size_t limit) {
-    token.clear();
+  int read_token(int c, Token& token, std::size_t limit) {
+    token.size = 0;
     while (c != kEnd && !is_blank(c) && c != '\n') {
-      if (token.size() == limit) syntax_error(input_line_);
-      token.push_back(static_cast<char>(c));
+      if (token.size == limit) syntax_error(input_line_);
+      token.bytes[token.size++] = static_cast<char>(c);
+      // Take the bytes after it that neither end the token nor fall under a
+      // text rule (CR, Ctrl-Z) straight from the input's buffer.
+      const unsigned char* const run = in_.buffered();
+      const unsigned char* const end = in_.buffered_end();
+      const unsigned char* stop = run;
+      while (stop != end && !ends_run(*stop)) ++stop;
+      if (stop != run) {
+        const auto length = static_cast<std::size_t>(stop - run);
+        if (token.size + length > limit) syntax_error(input_line_);
+        std::memcpy(token.bytes + token.size, run, length);
+        token.size += length;
+        in_.skip_to(stop);
+      }
       c = in_.get();
     }
     if (c == kEnd) syntax_error(input_line_);
@@ -76,8 +101,8 @@ class DunmarReader {
 
   common::ByteSource& in_;
   NetlistWriter& writer_;
-  std::string first_;
-  std::string pin_;
+  Token first_;
+  Token pin_;
   std::uint64_t input_line_ = 1;
 };
 

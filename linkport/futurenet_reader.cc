@@ -71,6 +71,7 @@ class FutureNetReader {
       input_line_ = 1;
     }
     const Layout& layout = layout_of(form_);
+    separators_ = FieldSeparators(layout.separators);
     do {
       process_line(layout);
     } while (read_text_line(in_, line_));
@@ -94,7 +95,10 @@ class FutureNetReader {
   // The field numbered `n`, or an empty text where the line has fewer.
   const char* field(int n) const { return n >= 0 && n < count_ ? fields_[n] : ""; }
 
-  bool field_is(int n, const char* text) const { return std::strcmp(field(n), text) == 0; }
+  bool field_is(int n, const char* text) const {
+    const char* f = field(n);
+    return *f == *text && std::strcmp(f, text) == 0;
+  }
 
   void process_line(const Layout& layout) {
     ++input_line_;
@@ -102,7 +106,7 @@ class FutureNetReader {
       trim_blanks(line_.data());
       blanks_to_underscores(line_.data());
     }
-    count_ = split_fields(line_.data(), fields_, nullptr, kMaxFields, layout.separators);
+    count_ = split_fields(line_.data(), fields_, nullptr, kMaxFields, separators_);
     if (count_ == 0) return;
 
     if (form_ == Form::kHeaderless && (field_is(0, "DWG") || field_is(1, "DWG"))) return;
@@ -167,6 +171,7 @@ class FutureNetReader {
   common::Output& warnings_;
   Form form_ = Form::kHeaderless;
   std::string line_;
+  FieldSeparators separators_{""};
   char* fields_[kMaxFields] = {};
   int count_ = 0;
   std::string pending_name_;

@@ -55,7 +55,10 @@ class PinListReader {
  private:
   const char* field(int n) const { return n < count_ ? fields_[n] : ""; }
 
-  bool field_is(int n, const char* text) const { return std::strcmp(field(n), text) == 0; }
+  bool field_is(int n, const char* text) const {
+    const char* f = field(n);
+    return *f == *text && std::strcmp(f, text) == 0;
+  }
 
   void process_line(std::string& line) {
     ++input_line_;
@@ -63,7 +66,7 @@ class PinListReader {
     // so every field is ready to be written as it stands.
     trim_blanks(line.data());
     blanks_to_underscores(line.data());
-    count_ = split_fields(line.data(), fields_, nullptr, kMaxFields, ",");
+    count_ = split_fields(line.data(), fields_, nullptr, kMaxFields, separators_);
     if (count_ == 0) return;
 
     // Only the symbol block matters: a ")" outside a symbol closes the
@@ -140,6 +143,7 @@ class PinListReader {
   common::ByteSource& in_;
   NetlistWriter& writer_;
   common::Output& warnings_;
+  const FieldSeparators separators_{","};
   char* fields_[kMaxFields] = {};
   int count_ = 0;
   std::uint64_t input_line_ = 1;  // the header

@@ -8,6 +8,13 @@
 
 namespace linkport {
 
+namespace {
+
+// Whether the line is the one character `c`.
+bool is_only(const std::string& line, char c) { return line.size() == 1 && line[0] == c; }
+
+}  // namespace
+
 void read_schema(common::ByteSource& in, NetlistWriter& writer) {
   std::string line;
   std::string pending_name;
@@ -16,17 +23,17 @@ void read_schema(common::ByteSource& in, NetlistWriter& writer) {
   std::uint64_t input_line = 0;
   while (read_text_line(in, line)) {
     ++input_line;
-    if (line == "(") {
+    if (is_only(line, '(')) {
       // A block that no ")" has closed would run into this one.
       if (in_block) syntax_error(input_line);
       in_block = true;
       expect_name = true;
     } else if (expect_name) {
       expect_name = false;
-      if (line == ")") syntax_error(input_line);
+      if (is_only(line, ')')) syntax_error(input_line);
       pending_name = clean_field(line.data());
       if (pending_name.size() > kMaxNameLength) syntax_error(input_line);
-    } else if (in_block && line == ")") {
+    } else if (in_block && is_only(line, ')')) {
       writer.write_net_name(pending_name);
       in_block = false;
     } else if (in_block) {

@@ -1,6 +1,6 @@
 #include "linkport/text_fields.h"
 
-#include <array>
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -10,20 +10,6 @@ namespace {
 
 bool is_white_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-bool is_quote(char c) { return c == '\'' || c == '"'; }
-
-// The separator characters of one split_fields call, looked up per byte
-// without a search through the separator text; never the zero byte.
-class SeparatorSet {
- public:
-  explicit SeparatorSet(const char* separators) {
-    for (; *separators != '\0'; ++separators) member_[static_cast<unsigned char>(*separators)] = true;
-  }
-  bool contains(char c) const { return member_[static_cast<unsigned char>(c)]; }
-
- private:
-  std::array<bool, 256> member_{};
-};
 
 int fold(char c) {
   int value = static_cast<signed char>(c);
@@ -34,18 +20,33 @@ int fold(char c) {
 
 bool read_text_line(common::ByteSource& in, std::string& line) {
   if (!in.get_line(line)) return false;
-  std::size_t nul = line.find('\0');
-  if (nul != std::string::npos) line.resize(nul);
+  // Lines are short: a plain search is quicker here than a library call.
+  const auto nul = std::find(line.begin(), line.end(), '\0');
+  if (nul != line.end()) line.erase(nul, line.end());
   return true;
+}
+
+FieldSeparators::FieldSeparators(const char* separators) {
+  kinds_['\''] = kinds_['"'] = kQuote;
+  for (; *separators != '\0'; ++separators) kinds_[static_cast<unsigned char>(*separators)] = kSeparator;
+  for (int c = 0; c < 256; ++c) {
+    if (is_white_space(static_cast<char>(c))) kinds_[c] = kWhiteSpace;
+  }
+  kinds_[0] = kEnd;
 }
 
 int split_fields(char* text, char** fields, char* terminators, int max_fields,
                  const char* separators) {
-  const SeparatorSet separator(separators);
+  return split_fields(text, fields, terminators, max_fields, FieldSeparators(separators));
+}
+
+int split_fields(char* text, char** fields, char* terminators, int max_fields,
+                 const FieldSeparators& separators) {
+  using Kind = FieldSeparators::Kind;
   int count = 0;
   char* read = text;
   while (count < max_fields) {
-    while (is_white_space(*read)) ++read;
+    while (separators.kind(*read) == Kind::kWhiteSpace) ++read;
     if (*read == '\0') return count;
 
     if (fields != nullptr) fields[count] = read;
@@ -53,28 +54,33 @@ int split_fields(char* text, char** fields, char* terminators, int max_fields,
     ++count;
 
     // The write position trails the read position, so a field never grows
-    // past the text it came from.
+    // past the text it came from; until a quote, the two are the same.
     char* write = read;
     char quote = '\0';
     char end = '\0';  // the character that ended the field
     for (;;) {
-      char c = *read;
-      if (c == '\0') break;
-      if (quote != '\0') {
-        if (c == quote) {
-          quote = '\0';
+      if (quote == '\0') {
+        if (write == read) {
+          while (separators.kind(*read) == Kind::kOrdinary) ++read;
+          write = read;
         } else {
-          *write++ = c;
+          while (separators.kind(*read) == Kind::kOrdinary) *write++ = *read++;
         }
+        const char c = *read;
+        const Kind kind = separators.kind(c);
+        if (kind == Kind::kEnd) break;
+        if (kind != Kind::kQuote) {
+          end = c;
+          break;
+        }
+        quote = c;
         ++read;
         continue;
       }
-      if (is_white_space(c) || separator.contains(c)) {
-        end = c;
-        break;
-      }
-      if (is_quote(c)) {
-        quote = c;
+      const char c = *read;
+      if (c == '\0') break;
+      if (c == quote) {
+        quote = '\0';
       } else {
         *write++ = c;
       }
@@ -84,11 +90,11 @@ int split_fields(char* text, char** fields, char* terminators, int max_fields,
     if (end == '\0') return count;
     ++read;
 
-    if (separator.contains(end) && !is_white_space(end)) {
+    if (separators.kind(end) == Kind::kSeparator) {
       if (terminators != nullptr) terminators[count - 1] = end;
     } else {
-      while (is_white_space(*read)) ++read;
-      if (separator.contains(*read)) {
+      while (separators.kind(*read) == Kind::kWhiteSpace) ++read;
+      if (separators.kind(*read) == Kind::kSeparator) {
         if (terminators != nullptr) terminators[count - 1] = *read;
         ++read;
       }
@@ -106,15 +112,28 @@ void trim_blanks(char* text) {
 }
 
 void blanks_to_underscores(char* text) {
-  for (; *text != '\0'; ++text) {
-    if (is_blank(*text)) *text = '_';
-  }
+  // Most texts hold no blank: find them with the library's scan.
+  while ((text = std::strpbrk(text, " \t")) != nullptr) *text++ = '_';
 }
 
 std::string_view clean_field(char* field) {
-  trim_blanks(field);
-  blanks_to_underscores(field);
-  return std::string_view(field);
+  if (is_blank(*field)) {
+    trim_blanks(field);
+    blanks_to_underscores(field);
+    return std::string_view(field);
+  }
+  // Without leading blanks, one pass: every blank becomes "_", and the text
+  // is cut after its last other character, which drops the trailing blanks.
+  std::size_t end = 0;
+  for (std::size_t i = 0; field[i] != '\0'; ++i) {
+    if (is_blank(field[i])) {
+      field[i] = '_';
+    } else {
+      end = i + 1;
+    }
+  }
+  field[end] = '\0';
+  return std::string_view(field, end);
 }
 
 int compare_nocase(const char* first, const char* second, std::size_t n) {

@@ -1,6 +1,7 @@
 #ifndef LINKPORT_TEXT_FIELDS_H_
 #define LINKPORT_TEXT_FIELDS_H_
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,24 @@ bool read_text_line(common::ByteSource& in, std::string& line);
 // max_fields the rest of the text is ignored.
 int split_fields(char* text, char** fields, char* terminators, int max_fields,
                  const char* separators);
+
+// The separators of split_fields looked up per byte, for a reader that splits
+// many lines with the same ones.
+class FieldSeparators {
+ public:
+  explicit FieldSeparators(const char* separators);
+
+  // What a byte is to split_fields, white space before separator.
+  enum Kind : unsigned char { kOrdinary, kEnd, kWhiteSpace, kSeparator, kQuote };
+  Kind kind(char c) const { return kinds_[static_cast<unsigned char>(c)]; }
+
+ private:
+  std::array<Kind, 256> kinds_{};
+};
+
+// split_fields with the separators given as a FieldSeparators.
+int split_fields(char* text, char** fields, char* terminators, int max_fields,
+                 const FieldSeparators& separators);
 
 // Removes the leading and trailing blanks of `text` in place.
 void trim_blanks(char* text);
