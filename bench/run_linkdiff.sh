@@ -10,12 +10,15 @@
 # not list what the generator predicts is kept in bench/out/. Several runs
 # may share the tree at once (each works in a folder of its own), but their
 # times then disturb each other. Settings from the environment:
-#   SHAPES  shapes to run (default: board components bigparts joined absorbed)
-#   SIZES   pairs per file (default: 125k 250k 500k 1M 2M 4M)
-#   RUNS    runs of each command; the fastest counts (default: 3)
+#   SHAPES  shapes to run (default: board components bigparts joined
+#           shuffled absorbed)
+#   SIZES   pairs per file (default: 400k 1M 2M 4M)
+#   RUNS    rounds of one run of each command, taken in turn; the fastest
+#           run of each counts (default: 3)
 #   BUILD   the build directory (default: build/bench)
 #   GEN     a gen_netlists to use instead of building one
-# Targets: linkdiff/wc within 2 at 1M pairs, growth per doubling at most 2.2.
+# Targets: linkdiff/wc at most 1 on every shape and size, growth per doubling
+# at most 2.1.
 # A missed target is reported, not an error; the exit status is 1 only when
 # a run failed (linkdiff exit status 1) or a report does not list what the
 # generator's check predicts.
@@ -26,8 +29,8 @@ bench_root=$(dirname "$bench_dir")
 # shellcheck source=timing.sh
 source "$bench_dir/timing.sh"
 
-SHAPES=${SHAPES:-"board components bigparts joined absorbed"}
-SIZES=${SIZES:-"125k 250k 500k 1M 2M 4M"}
+SHAPES=${SHAPES:-"board components bigparts joined shuffled absorbed"}
+SIZES=${SIZES:-"400k 1M 2M 4M"}
 data=$bench_dir/data/diff
 mkdir -p "$data"
 
@@ -79,21 +82,23 @@ for shape in $SHAPES; do
       failed=1
     fi
 
-    t=$(ok_statuses="0 2" best_time "$linkdiff" "$test_file" "$ref_file") || failed=1
-    w=$(best_time env LC_ALL=C wc -w "$test_file" "$ref_file") || failed=1
+    read -r t w < <(ok_statuses="0 2" interleaved_best "$linkdiff" "$test_file" "$ref_file" \
+                      -- env LC_ALL=C wc -w "$test_file" "$ref_file")
+    [ "$t" != FAILED ] || failed=1
     r=$(ratio "$t" "$w")
     g=$(growth "$t" "$prev_t" "$n" "$prev_n")
     m=$(peak_memory_mb "$linkdiff" "$test_file" "$ref_file")
     printf '%-11s %9s %11s %9s %7s %7s %7s  %s\n' "$shape" "$n" "$t" "$w" "$r" "$g" "$m" "$verdict"
-    if [ "$n" -eq 1000000 ] && greater "$r" 2; then missed+=("$shape: ratio $r at 1M pairs"); fi
-    if greater "$g" 2.2; then missed+=("$shape: growth $g at $size"); fi
+    if greater "$r" 1; then missed+=("$shape: ratio $r at $size"); fi
+    if greater "$g" 2.1; then missed+=("$shape: growth $g at $size"); fi
     prev_t=$t
     prev_n=$n
   done
 done
 
+echo "load average at the end: $(load_average)"
 if [ ${#missed[@]} -eq 0 ]; then
-  echo "targets: all met (ratio <= 2 at 1M pairs, growth <= 2.2)"
+  echo "targets: all met (ratio <= 1, growth <= 2.1)"
 else
   echo "targets missed:"
   printf '  %s\n' "${missed[@]}"

@@ -13,10 +13,11 @@
 # linkdiff must find the two equal (status 0). Settings from the environment:
 #   FORMATS  formats to run (default: fnh fn2 fn4 nv2 dnm sch)
 #   SIZES    input sizes in bytes (default: 25M 50M 100M 200M)
-#   RUNS     runs of each command; the fastest counts (default: 3)
+#   RUNS     rounds of one run of each command, taken in turn; the fastest
+#            run of each counts (default: 3)
 #   BUILD    the build directory (default: build/bench)
 #   GEN      a gen_netlists to use instead of building one
-# Target: linkport/wc within 3. A missed target is reported, not an error;
+# Target: linkport/wc at most 0.8. A missed target is reported, not an error;
 # the exit status is 1 only when a conversion failed or a round trip differs.
 set -uo pipefail
 
@@ -92,21 +93,23 @@ for format in $FORMATS; do
       fi
     fi
 
-    t=$(best_time "$linkport" "$option" "-o$converted" "$input") || failed=1
-    w=$(best_time env LC_ALL=C wc -w "$input") || failed=1
+    read -r t w < <(interleaved_best "$linkport" "$option" "-o$converted" "$input" \
+                      -- env LC_ALL=C wc -w "$input")
+    [ "$t" != FAILED ] || failed=1
     r=$(ratio "$t" "$w")
     g=$(growth "$t" "$prev_t" "$n" "$prev_n")
     m=$(peak_memory_mb "$linkport" "$option" "-o$converted" "$input")
     mb=$(awk -v b="$(wc -c < "$input")" 'BEGIN { printf "%.0f\n", b / 1e6 }')
     printf '%-6s %6s %11s %9s %7s %7s %7s  %s\n' "$format" "$mb" "$t" "$w" "$r" "$g" "$m" "$verdict"
-    if greater "$r" 3; then missed+=("$format: ratio $r at $size"); fi
+    if greater "$r" 0.8; then missed+=("$format: ratio $r at $size"); fi
     prev_t=$t
     prev_n=$n
   done
 done
 
+echo "load average at the end: $(load_average)"
 if [ ${#missed[@]} -eq 0 ]; then
-  echo "target: met (ratio <= 3 everywhere)"
+  echo "target: met (ratio <= 0.8 everywhere)"
 else
   echo "target missed:"
   printf '  %s\n' "${missed[@]}"

@@ -42,31 +42,38 @@ time_once() {
   printf '%s %s\n' "$(printf '%s\n' "$out" | grep -v '^status ' | tail -n 1)" "$status"
 }
 
-# Prints the seconds of the fastest of $RUNS runs of "$@". A run whose exit
-# status is not one of $ok_statuses (blank separated; default "0") makes it
-# print "FAILED" and return 1.
-best_time() {
-  local best="" line t status i
-  if command -v hyperfine >/dev/null 2>&1; then
-    local json
-    json=$(mktemp)
-    hyperfine --runs "$RUNS" -i --export-json "$json" "$(printf '%q ' "$@")" >/dev/null 2>&1 || true
-    best=$(tr -d ' \n' < "$json" | sed -n 's/.*"min":\([0-9.eE+-]*\).*/\1/p')
-    rm -f "$json"
-    line=$(time_once "$@")
-    status=${line#* }
-    case " ${ok_statuses:-0} " in *" $status "*) ;; *) echo FAILED; return 1 ;; esac
-    [ -n "$best" ] && { awk -v t="$best" 'BEGIN { printf "%.3f\n", t }'; return 0; }
-  fi
+# Runs the command before "--" and the one after it in turn, $RUNS rounds of
+# one run each, so that a change in the machine's load hits both alike, and
+# prints "SECONDS_A SECONDS_B": the fastest run of each. A run of the first
+# command whose exit status is not one of $ok_statuses (default "0") makes it
+# print "FAILED FAILED" and return 1.
+interleaved_best() {
+  local first=() second=() arg after=0
+  for arg in "$@"; do
+    if [ "$after" -eq 0 ] && [ "$arg" = "--" ]; then
+      after=1
+    elif [ "$after" -eq 0 ]; then
+      first+=("$arg")
+    else
+      second+=("$arg")
+    fi
+  done
+  local best_first="" best_second="" line t status i
   for ((i = 0; i < RUNS; i++)); do
-    line=$(time_once "$@")
+    line=$(time_once "${first[@]}")
     t=${line% *}
     status=${line#* }
-    case " ${ok_statuses:-0} " in *" $status "*) ;; *) echo FAILED; return 1 ;; esac
-    if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$t; fi
+    case " ${ok_statuses:-0} " in *" $status "*) ;; *) echo "FAILED FAILED"; return 1 ;; esac
+    if [ -z "$best_first" ] || greater "$best_first" "$t"; then best_first=$t; fi
+    line=$(time_once "${second[@]}")
+    t=${line% *}
+    if [ -z "$best_second" ] || greater "$best_second" "$t"; then best_second=$t; fi
   done
-  echo "$best"
+  echo "$best_first $best_second"
 }
+
+# The load average now, for the head and the foot of a table.
+load_average() { [ -r /proc/loadavg ] && cut -d ' ' -f 1-3 /proc/loadavg; }
 
 # a / b with two decimals, or "-" when either is missing or b is 0.
 ratio() {
@@ -93,7 +100,7 @@ describe_machine() {
   cpu=$(grep -m 1 'model name' /proc/cpuinfo 2>/dev/null | sed 's/.*: //')
   echo "machine: $(nproc 2>/dev/null || echo '?') cores, ${cpu:-unknown CPU}; best of $RUNS runs"
   # Other work on the machine disturbs the times: say how busy it was.
-  [ -r /proc/loadavg ] && echo "load average at the start: $(cut -d ' ' -f 1-3 /proc/loadavg)"
+  [ -r /proc/loadavg ] && echo "load average at the start: $(load_average)"
 }
 
 # The largest resident size of one run of "$@" in MB, or "-" where GNU time
