@@ -112,27 +112,13 @@ void ConnectionStore::expect_side_bytes(Side side, std::uint64_t bytes) {
   order_[side].reserve(order_[side].size() + static_cast<std::size_t>(bytes / 4 + 1));
 }
 
-// Asks for the record that the index holds for `hash`, if any: the first
-// few slots from its place are looked at, which a single read brings in.
-void ConnectionStore::prefetch_record(std::uint64_t hash) const {
-  const auto h = static_cast<std::uint32_t>(hash);
-  std::size_t slot = h & index_mask_;
-  for (int probe = 0; probe < 4 && index_[slot].record != kNoRecord; ++probe) {
-    if (index_[slot].hash == h) {
-      prefetch(at(index_[slot].record));
-      return;
-    }
-    slot = (slot + 1) & index_mask_;
-  }
-}
-
 ConnectionStore::Entered ConnectionStore::enter_pins(Side side, const Pair* pairs,
                                                      std::size_t count) {
   // A pair's slot is asked for kSlotAhead pairs ahead; kRecordAhead pairs
   // ahead, the record that its slot names, so that comparing the texts finds
   // it at hand.
-  constexpr std::size_t kSlotAhead = 32;
-  constexpr std::size_t kRecordAhead = 16;
+  constexpr std::size_t kSlotAhead = 24;
+  constexpr std::size_t kRecordAhead = 8;
   for (std::size_t i = 0; i < count && i < kSlotAhead; ++i) {
     prefetch(&index_[pairs[i].hash & index_mask_]);
   }

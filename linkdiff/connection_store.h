@@ -55,9 +55,13 @@ inline constexpr RecordId kNoRecord = UINT32_MAX;
 // chain of such runs. A walk thus reads ids from memory in order and can ask
 // for the records a fixed distance ahead: the records of a reference net lie
 // wherever the test file put them.
-// Tells the processor that `address` will be read soon.
+// Tells the processor that `address` will be read soon. On x86 an asm
+// statement: GCC drops a __builtin_prefetch whose address comes from a load
+// made under a condition, as that of a record named by an index slot is.
 inline void prefetch(const void* address) {
-#if defined(__GNUC__) || defined(__clang__)
+#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+  asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(address)));
+#elif defined(__GNUC__) || defined(__clang__)
   __builtin_prefetch(address);
 #else
   (void)address;
@@ -233,7 +237,20 @@ class ConnectionStore {
   }
 
   RecordId find_or_add_record(const Pair& pair);
-  void prefetch_record(std::uint64_t hash) const;
+  // Asks for the record that the index holds for `hash`, if it stands in
+  // the first two slots from its place (nearly always so), which one read
+  // brings in.
+  void prefetch_record(std::uint64_t hash) const {
+    const auto h = static_cast<std::uint32_t>(hash);
+    const std::size_t home = h & index_mask_;
+    const Slot* slot = &index_[home];
+    if (slot->record == kNoRecord) return;
+    if (slot->hash != h) {
+      slot = &index_[(home + 1) & index_mask_];
+      if (slot->record == kNoRecord || slot->hash != h) return;
+    }
+    prefetch(at(slot->record));
+  }
   RecordId add_record(const Pair& pair);
   void add_chunk();
   void grow_index();

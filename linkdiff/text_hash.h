@@ -9,9 +9,10 @@
 
 namespace linkdiff {
 
-// The hash of a token text, taken eight bytes at a time: each word is mixed
-// in with a multiply, the last one masked to the text's bytes, and a final
-// mix makes every bit of the result depend on every byte, so that texts that
+// The hash of a token text, taken eight bytes at a time: each word, the
+// last one masked to the text's bytes, is mixed in with a multiply. Texts are
+// hashed only to be paired: hash_pair mixes the two texts' hashes so that
+// every bit of a pair's hash depends on every byte of both, and texts that
 // differ only in their last characters (U1 ... U500000) spread over a whole
 // table.
 //
@@ -26,23 +27,19 @@ inline std::uint64_t load_word(const char* p) {
   return w;
 }
 
-inline std::uint64_t mix_word(std::uint64_t h) {
-  h ^= h >> 32;
-  h *= 0xd6e8feb86659fd93u;
-  return h ^ (h >> 29);
-}
-
 inline std::uint64_t hash_padded(const char* text, std::size_t length) {
+  constexpr std::uint64_t kMultiplier = 0xd6e8feb86659fd93u;
   std::uint64_t h = 0x9e3779b97f4a7c15u * (length + 1);
   std::size_t i = 0;
-  for (; i + 8 <= length; i += 8) h = mix_word(h ^ load_word(text + i));
+  for (; i + 8 <= length; i += 8) {
+    h = (h ^ load_word(text + i)) * kMultiplier;
+    h ^= h >> 32;
+  }
   if (i < length) {
     const std::uint64_t mask = ~std::uint64_t{0} >> (8 * (8 - (length - i)));
-    h = mix_word(h ^ (load_word(text + i) & mask));
+    h = (h ^ (load_word(text + i) & mask)) * kMultiplier;
   }
-  h ^= h >> 31;
-  h *= 0xbf58476d1ce4e5b9u;
-  return h ^ (h >> 32);
+  return h;
 }
 
 inline std::uint64_t hash_text(std::string_view text) {
@@ -53,9 +50,12 @@ inline std::uint64_t hash_text(std::string_view text) {
 
 // The hash of a (component, pin) pair from the hashes of its two texts.
 inline std::uint64_t hash_pair(std::uint64_t component_hash, std::uint64_t pin_hash) {
-  std::uint64_t h = component_hash + 0x9e3779b97f4a7c15u * (pin_hash ^ (pin_hash >> 31));
+  std::uint64_t h = (component_hash ^ (component_hash >> 29)) +
+                    0x9e3779b97f4a7c15u * (pin_hash ^ (pin_hash >> 31));
   h ^= h >> 33;
   h *= 0xff51afd7ed558ccdu;
+  h ^= h >> 33;
+  h *= 0xc4ceb9fe1a85ec53u;
   return h ^ (h >> 33);
 }
 
