@@ -146,64 +146,103 @@ int TokenReader::take_slowly() {
 }
 
 TokenReader::Result TokenReader::next(char* text) {
-  if (lookahead_ == kEnd) return Result::kEnd;
-  if (lookahead_ == '\n') ++line_;
-  // The separator in lookahead_ is dealt with. Scan the buffered bytes for
-  // the next token and take it whole where it is plain.
-  const unsigned char* p = bytes_.buffered();
-  const unsigned char* const end = bytes_.buffered_end();
-  for (;; ++p) {
-    while (p != end && raw_[*p] == kRawSeparator) {
-      line_ += *p == '\n';
-      ++p;
-    }
-    // Between tokens a backslash before a line end (LF or CR LF) joins the
-    // lines and is skipped with it.
-    if (end - p < 3 || *p != '\\') break;
-    if (p[1] == '\r' && p[2] == '\n') {
-      ++p;
-    } else if (p[1] != '\n') {
-      break;
-    }
-    ++p;
+  Found found;
+  Result result = Result::kToken;
+  if (next_batch(&found, 1, text, &result) == 1) {
+    length_ = found.text.size();
+    hash_ = found.hash;
   }
-  if (p != end && raw_[*p] == kRawPlain) {
-    const unsigned char* const start = p;
-    p = raw_ == kRawKeepCaseTable ? kept_case_plain_end(p, end) : plain_bytes_end(p, end, raw_);
-    const auto length = static_cast<std::size_t>(p - start);
-    if (p != end && length <= kMaxToken) {
-      int ends = kNothing;  // the byte that ends the token, as the source gives it
-      const unsigned char* after = p + 1;
-      if (*p == ' ' || *p == '\t' || *p == '\n') {
-        ends = *p;
-      } else if (*p == '\r' && end - p > 1 && p[1] == '\n') {
-        ends = '\n';
-        ++after;
-      }
-      if (ends != kNothing) {
-        bytes_.skip_to(after);
-        lookahead_ = ends;
-        length_ = length;
-        if (length <= 16 && end - start >= 16) {
-          // A short token is copied as one block, into the room behind it
-          // (see next()), and hashed where it stands.
-          std::memcpy(text, start, 16);
-          hash_ = hash_padded(reinterpret_cast<const char*>(start), length);
-        } else {
-          std::memcpy(text, start, length);
-          hash_ = hash_padded(text, length);
-        }
-        return Result::kToken;
-      }
-    }
-    p = start;  // the token needs the byte-by-byte way
-  }
-  bytes_.skip_to(p);
-  lookahead_ = take();
-  return next_slowly(text);
+  return result;
 }
 
-// next(), a byte at a time, from the fresh byte in lookahead_.
+std::size_t TokenReader::next_batch(Found* found, std::size_t max, char* texts, Result* stop) {
+  // The reader's state, in locals while tokens are taken whole from the
+  // buffer; written back before the byte-by-byte way and at the end.
+  const unsigned char* p = bytes_.buffered();
+  const unsigned char* end = bytes_.buffered_end();
+  std::uint64_t line = line_;
+  int lookahead = lookahead_;
+  char* text = texts;
+  std::size_t count = 0;
+  *stop = Result::kToken;
+  while (count < max) {
+    if (lookahead == kEnd) {
+      *stop = Result::kEnd;
+      break;
+    }
+    if (lookahead == '\n') ++line;
+    // The separator in lookahead is dealt with. Scan the buffered bytes for
+    // the next token and take it whole where it is plain.
+    for (;; ++p) {
+      while (p != end && raw_[*p] == kRawSeparator) {
+        line += *p == '\n';
+        ++p;
+      }
+      // Between tokens a backslash before a line end (LF or CR LF) joins the
+      // lines and is skipped with it.
+      if (end - p < 3 || *p != '\\') break;
+      if (p[1] == '\r' && p[2] == '\n') {
+        ++p;
+      } else if (p[1] != '\n') {
+        break;
+      }
+      ++p;
+    }
+    if (p != end && raw_[*p] == kRawPlain) {
+      const unsigned char* const start = p;
+      p = raw_ == kRawKeepCaseTable ? kept_case_plain_end(p, end) : plain_bytes_end(p, end, raw_);
+      const auto length = static_cast<std::size_t>(p - start);
+      if (p != end && length <= kMaxToken) {
+        int ends = kNothing;  // the byte that ends the token, as the source gives it
+        const unsigned char* after = p + 1;
+        if (*p == ' ' || *p == '\t' || *p == '\n') {
+          ends = *p;
+        } else if (*p == '\r' && end - p > 1 && p[1] == '\n') {
+          ends = '\n';
+          ++after;
+        }
+        if (ends != kNothing) {
+          std::uint64_t hash;
+          if (length <= 16 && end - start >= 16) {
+            // A short token is copied as one block, into the room behind
+            // it, and hashed where it stands.
+            std::memcpy(text, start, 16);
+            hash = hash_padded(reinterpret_cast<const char*>(start), length);
+          } else {
+            std::memcpy(text, start, length);
+            hash = hash_padded(text, length);
+          }
+          found[count++] = Found{std::string_view(text, length), hash, line};
+          text += length;
+          lookahead = ends;
+          p = after;
+          continue;
+        }
+      }
+      p = start;  // the token needs the byte-by-byte way
+    }
+    bytes_.skip_to(p);
+    line_ = line;
+    lookahead_ = take();
+    const Result result = next_slowly(text);
+    p = bytes_.buffered();
+    end = bytes_.buffered_end();
+    line = line_;
+    lookahead = lookahead_;
+    if (result != Result::kToken) {
+      *stop = result;
+      break;
+    }
+    found[count++] = Found{std::string_view(text, length_), hash_, line};
+    text += length_;
+  }
+  bytes_.skip_to(p);
+  line_ = line;
+  lookahead_ = lookahead;
+  return count;
+}
+
+// A token a byte at a time, from the fresh byte in lookahead_.
 TokenReader::Result TokenReader::next_slowly(char* text) {
   while (lookahead_ != kEnd && (lookahead_ <= ' ' || lookahead_ == 127)) {
     if (lookahead_ == '\n') ++line_;
@@ -229,12 +268,7 @@ TokenReader::Result TokenReader::next_slowly(char* text) {
 
 namespace {
 
-// One token of a batch: its text and its hash, and its logical line.
-struct Token {
-  std::string_view text;
-  std::uint64_t hash;
-  std::uint64_t line;
-};
+using Token = TokenReader::Found;
 
 // Every message about the file being read: "FILE: TEXT" and a line end.
 [[noreturn]] void fail(std::string_view file_name, std::string_view text) {
@@ -335,12 +369,7 @@ void load_netlist(const NetlistInput& input, Side side, const ReaderSettings& se
   NetBuilder nets(input.name, side, settings, store);
   TokenReader::Result result = TokenReader::Result::kToken;
   while (result == TokenReader::Result::kToken) {
-    std::size_t count = 0;
-    char* text = texts;
-    while (count < kBatch && (result = reader.next(text)) == TokenReader::Result::kToken) {
-      tokens[count++] = Token{std::string_view(text, reader.length()), reader.hash(), reader.line()};
-      text += reader.length();
-    }
+    const std::size_t count = reader.next_batch(tokens, kBatch, texts, &result);
     nets.add(tokens, count);  // a failure earlier in the file comes first
   }
   if (result == TokenReader::Result::kTooLong || input.bytes->read_failed()) {

@@ -62,6 +62,20 @@ class TokenReader {
   // bytes.
   Result next(char* text);
 
+  // A token that next_batch() found: its text, hash_text of it, and its
+  // logical line.
+  struct Found {
+    std::string_view text;
+    std::uint64_t hash;
+    std::uint64_t line;
+  };
+
+  // Reads tokens into `found` until there are `max` of them or the reader
+  // stops, and returns how many it read. Their texts go one after another
+  // into `texts`, which has room for max * kMaxToken + kRoom bytes. `*stop`
+  // says why it stopped: kToken when it has read `max`.
+  std::size_t next_batch(Found* found, std::size_t max, char* texts, Result* stop);
+
   // Reads the next token into the reader's own buffer, shown by text().
   Result next() { return next(token_); }
   std::string_view text() const { return std::string_view(token_, length_); }
