@@ -1,6 +1,7 @@
 #include "linkdiff/connection_store.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <utility>
@@ -9,7 +10,31 @@
 namespace linkdiff {
 
 namespace {
+
 constexpr std::size_t kFirstSlots = 1 << 10;
+
+// Copies `text` to `to`: a short one as one block of kRoom bytes, which may
+// run past its end (on both sides there is room for it).
+void copy_text(unsigned char* to, std::string_view text) {
+  std::memcpy(to, text.data(), text.size() <= ConnectionStore::kRoom ? ConnectionStore::kRoom : text.size());
+}
+
+// Whether the texts `a` and `b`, of the same length, are the same. Behind
+// each, kRoom bytes may be read.
+bool same_text(const char* a, const char* b, std::size_t length) {
+  if (length > 16) return std::memcmp(a, b, length) == 0;
+  std::uint64_t a0, b0, a1, b1;
+  std::memcpy(&a0, a, 8);
+  std::memcpy(&b0, b, 8);
+  std::memcpy(&a1, a + 8, 8);
+  std::memcpy(&b1, b + 8, 8);
+  // The bytes of each word that belong to the text; past its end they may
+  // differ.
+  const std::uint64_t mask0 = length >= 8 ? ~std::uint64_t{0} : ~(~std::uint64_t{0} << (8 * length));
+  const std::uint64_t mask1 = length <= 8 ? 0 : length == 16 ? ~std::uint64_t{0} : ~(~std::uint64_t{0} << (8 * (length - 8)));
+  return (((a0 ^ b0) & mask0) | ((a1 ^ b1) & mask1)) == 0;
+}
+
 }  // namespace
 
 ConnectionStore::ConnectionStore()
@@ -39,7 +64,9 @@ void ConnectionStore::add_chunk() {
 
 RecordId ConnectionStore::add_record(const Pair& pair) {
   const std::size_t units = (kHeader + pair.component.size() + pair.pin.size() + 3) / 4;
-  if (next_unit_ + units > chunks_.size() * kChunkUnits) {
+  // Each chunk keeps kRoom bytes free at its end for reads and copies past a
+  // record's texts.
+  if (next_unit_ + units + kRoom / 4 > chunks_.size() * kChunkUnits) {
     // A record never straddles two chunks: one that does not fit into the
     // last chunk begins a new one.
     next_unit_ = chunks_.size() * kChunkUnits;
@@ -53,9 +80,18 @@ RecordId ConnectionStore::add_record(const Pair& pair) {
   store16(r + kNet + 2, 0);
   r[kComponentLength] = static_cast<unsigned char>(pair.component.size());
   r[kPinLength] = static_cast<unsigned char>(pair.pin.size());
-  std::memcpy(r + kHeader, pair.component.data(), pair.component.size());
-  std::memcpy(r + kHeader + pair.component.size(), pair.pin.data(), pair.pin.size());
+  copy_text(r + kHeader, pair.component);
+  copy_text(r + kHeader + pair.component.size(), pair.pin);
   return id;
+}
+
+bool ConnectionStore::is_pair(RecordId record, const Pair& pair) const {
+  const unsigned char* r = at(record);
+  const std::size_t component_length = r[kComponentLength];
+  const char* texts = reinterpret_cast<const char*>(r) + kHeader;
+  return component_length == pair.component.size() && r[kPinLength] == pair.pin.size() &&
+         same_text(texts, pair.component.data(), component_length) &&
+         same_text(texts + component_length, pair.pin.data(), pair.pin.size());
 }
 
 RecordId ConnectionStore::find_or_add_record(const Pair& pair) {
@@ -63,9 +99,7 @@ RecordId ConnectionStore::find_or_add_record(const Pair& pair) {
   std::size_t slot = hash & index_mask_;
   for (; index_[slot].record != kNoRecord; slot = (slot + 1) & index_mask_) {
     const Slot& s = index_[slot];
-    if (s.hash == hash && component(s.record) == pair.component && pin(s.record) == pair.pin) {
-      return s.record;
-    }
+    if (s.hash == hash && is_pair(s.record, pair)) return s.record;
   }
   const RecordId id = add_record(pair);
   index_[slot] = Slot{id, hash};

@@ -78,7 +78,10 @@ class ConnectionStore {
   // --- Loading: side 0 first, then side 1.
 
   // One pair of a file: (component, pin) on the net of logical line `net`.
-  // `hash` is hash_pair of the texts' hash_text (text_hash.h).
+  // `hash` is hash_pair of the texts' hash_text (text_hash.h). Each text
+  // must be followed by at least kRoom readable bytes (of any value): short
+  // texts are copied and compared in whole words.
+  static constexpr std::size_t kRoom = 16;
   struct Pair {
     std::string_view component;
     std::string_view pin;
@@ -237,6 +240,7 @@ class ConnectionStore {
   }
 
   RecordId find_or_add_record(const Pair& pair);
+  bool is_pair(RecordId record, const Pair& pair) const;
   // Asks for the record that the index holds for `hash`, if it stands in
   // the first two slots from its place (nearly always so), which one read
   // brings in.

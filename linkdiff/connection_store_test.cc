@@ -14,8 +14,12 @@ class ConnectionStoreTest : public ::testing::Test {
  protected:
   ConnectionStore::Refusal try_enter(Side side, const std::string& component,
                                      const std::string& pin, std::uint64_t net) {
-    return store_.enter_pin(side,
-                            {component, pin, hash_pair(hash_text(component), hash_text(pin)), net});
+    // Each text with the room that the store may read behind it.
+    const std::string texts = component + std::string(ConnectionStore::kRoom, '\0') + pin +
+                              std::string(ConnectionStore::kRoom, '\0');
+    const std::string_view c(texts.data(), component.size());
+    const std::string_view p(texts.data() + component.size() + ConnectionStore::kRoom, pin.size());
+    return store_.enter_pin(side, {c, p, hash_pair(hash_text(component), hash_text(pin)), net});
   }
 
   void enter(Side side, const std::string& component, const std::string& pin, std::uint64_t net) {

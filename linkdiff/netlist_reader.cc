@@ -270,6 +270,9 @@ namespace {
 
 using Token = TokenReader::Found;
 
+// Token texts go to the store with the room that it may read behind them.
+static_assert(TokenReader::kRoom >= ConnectionStore::kRoom);
+
 // Every message about the file being read: "FILE: TEXT" and a line end.
 [[noreturn]] void fail(std::string_view file_name, std::string_view text) {
   std::string message(file_name);
@@ -351,7 +354,7 @@ class NetBuilder {
   ConnectionStore& store_;
   bool have_first_ = false;
   Token first_{};
-  char kept_text_[TokenReader::kMaxToken];
+  char kept_text_[TokenReader::kMaxToken + ConnectionStore::kRoom] = {};
   ConnectionStore::Pair pairs_[kBatch / 2 + 1];
 };
 
