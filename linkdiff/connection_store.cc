@@ -16,7 +16,11 @@ constexpr std::size_t kFirstSlots = 1 << 10;
 // Copies `text` to `to`: a short one as one block of kRoom bytes, which may
 // run past its end (on both sides there is room for it).
 void copy_text(unsigned char* to, std::string_view text) {
-  std::memcpy(to, text.data(), text.size() <= ConnectionStore::kRoom ? ConnectionStore::kRoom : text.size());
+  if (text.size() <= ConnectionStore::kRoom) {
+    std::memcpy(to, text.data(), ConnectionStore::kRoom);
+  } else {
+    std::memcpy(to, text.data(), text.size());
+  }
 }
 
 // Whether the texts `a` and `b`, of the same length, are the same. Behind
