@@ -55,15 +55,13 @@ ConnectionStore::ConnectionStore()
 void ConnectionStore::add_chunk() {
   constexpr std::size_t kChunkBytes = 4 * kChunkUnits;
   constexpr std::size_t kChunksPerSlab = 32;
-  if (chunks_.size() < kChunksPerSlab) {
-    slabs_.emplace_back(static_cast<unsigned char*>(allocate_table_memory(kChunkBytes)));
-    chunks_.push_back(slabs_.back().get());
-    return;
+  if (chunks_.size() < kChunksPerSlab || chunks_.size() % kChunksPerSlab == 0) {
+    const std::size_t bytes = chunks_.size() < kChunksPerSlab ? kChunkBytes : kChunksPerSlab * kChunkBytes;
+    std::unique_ptr<unsigned char, Free> slab(static_cast<unsigned char*>(allocate_table_memory(bytes)));
+    slabs_.push_back(std::move(slab));  // frees the slab if it throws
   }
-  if (chunks_.size() % kChunksPerSlab == 0) {
-    slabs_.emplace_back(static_cast<unsigned char*>(allocate_table_memory(kChunksPerSlab * kChunkBytes)));
-  }
-  chunks_.push_back(slabs_.back().get() + (chunks_.size() % kChunksPerSlab) * kChunkBytes);
+  const std::size_t in_slab = chunks_.size() < kChunksPerSlab ? 0 : chunks_.size() % kChunksPerSlab;
+  chunks_.push_back(slabs_.back().get() + in_slab * kChunkBytes);
 }
 
 RecordId ConnectionStore::add_record(const Pair& pair) {

@@ -173,7 +173,7 @@ std::size_t TokenReader::next_batch(Found* found, std::size_t max, char* texts, 
     if (lookahead == '\n') ++line;
     // The separator in lookahead is dealt with. Scan the buffered bytes for
     // the next token and take it whole where it is plain.
-    for (;; ++p) {
+    for (;;) {
       while (p != end && raw_[*p] == kRawSeparator) {
         line += *p == '\n';
         ++p;
@@ -181,12 +181,13 @@ std::size_t TokenReader::next_batch(Found* found, std::size_t max, char* texts, 
       // Between tokens a backslash before a line end (LF or CR LF) joins the
       // lines and is skipped with it.
       if (end - p < 3 || *p != '\\') break;
-      if (p[1] == '\r' && p[2] == '\n') {
-        ++p;
-      } else if (p[1] != '\n') {
+      if (p[1] == '\n') {
+        p += 2;
+      } else if (p[1] == '\r' && p[2] == '\n') {
+        p += 3;
+      } else {
         break;
       }
-      ++p;
     }
     if (p != end && raw_[*p] == kRawPlain) {
       const unsigned char* const start = p;
