@@ -35,7 +35,8 @@ class Output {
 
   void write(std::string_view bytes) {
     if (bytes.size() <= static_cast<std::size_t>(limit_ - next_)) {
-      std::memcpy(next_, bytes.data(), bytes.size());
+      // An empty view may hold no pointer, which memcpy must not be given.
+      if (!bytes.empty()) std::memcpy(next_, bytes.data(), bytes.size());
       next_ += bytes.size();
       written_ += bytes.size();
       return;
