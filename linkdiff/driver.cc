@@ -40,13 +40,13 @@ constexpr common::ProgramText kProgram = {
     "  --version  print the version and exit (as the only argument)\n"
     "Exit status: 0 when the netlists agree, 2 when the report lists a\n"
     "difference, 1 after a failure. The manual page is linkdiff(1).\n",
-    "linkdiff: error writing report\n",
+    kReportWriteError,
 };
 
 using File = common::FileHandle;
 
 [[noreturn]] void report_write_error() {
-  throw common::Failure("linkdiff: error writing report\n");
+  throw common::Failure(kReportWriteError);
 }
 
 // The report file must never be one of the inputs: opening it would empty

@@ -42,6 +42,11 @@ namespace linkdiff {
 // call, so it may be called many times in one process.
 int run(std::vector<std::string> args, const common::Streams& io);
 
+// The message of every failed write of the report, line end included: of
+// the report itself, of the help and version texts, and of the final close
+// of standard output.
+inline constexpr char kReportWriteError[] = "linkdiff: error writing report\n";
+
 }  // namespace linkdiff
 
 #endif  // LINKDIFF_DRIVER_H_
