@@ -26,6 +26,31 @@ bool read_text_line(common::ByteSource& in, std::string& line) {
   return true;
 }
 
+bool read_text_line_view(common::ByteSource& in, std::string& spare, std::string_view& line) {
+  const unsigned char* const start = in.buffered();
+  const auto available = static_cast<std::size_t>(in.buffered_end() - start);
+  const void* found = available == 0 ? nullptr : std::memchr(start, '\n', available);
+  if (found == nullptr) {
+    // The line runs past the buffer, or the buffer is empty: the byte
+    // source joins the pieces and applies its rules at the input's end.
+    const bool got = read_text_line(in, spare);
+    line = spare;
+    return got;
+  }
+  // A line feed follows, so no Ctrl-Z of the line is the input's last byte;
+  // only a carriage return before the line feed is dropped.
+  const auto* newline = static_cast<const unsigned char*>(found);
+  std::size_t length = static_cast<std::size_t>(newline - start);
+  if (length > 0 && start[length - 1] == '\r') --length;
+  const char* text = reinterpret_cast<const char*>(start);
+  if (const void* nul = std::memchr(text, '\0', length)) {
+    length = static_cast<std::size_t>(static_cast<const char*>(nul) - text);
+  }
+  line = std::string_view(text, length);
+  in.skip_to(newline + 1);
+  return true;
+}
+
 FieldSeparators::FieldSeparators(const char* separators) {
   kinds_['\''] = kinds_['"'] = kQuote;
   for (; *separators != '\0'; ++separators) kinds_[static_cast<unsigned char>(*separators)] = kSeparator;

@@ -34,6 +34,14 @@ inline bool is_blank(int c) { return c == ' ' || c == '\t'; }
 // line after line allocates only when a line is longer than any before it.
 bool read_text_line(common::ByteSource& in, std::string& line);
 
+// Reads the next line as read_text_line does, into `line` as a view. Where the
+// line and its line feed lie whole in the input's buffer, the view points
+// there and nothing is copied; otherwise the line is read into `spare` and
+// the view points into it. The view stays valid until the next read of `in`
+// or change of `spare`. Returns false, with `line` empty, at the end of the
+// input.
+bool read_text_line_view(common::ByteSource& in, std::string& spare, std::string_view& line);
+
 // Cuts `text` into at most `max_fields` fields, in place, and returns how many
 // it found. Fields are divided by white space and by any character of
 // `separators` (empty: white space only); white space around one separator

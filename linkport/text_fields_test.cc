@@ -1,12 +1,78 @@
 #include "linkport/text_fields.h"
 
+#include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "common/byte_source.h"
 
 #include <gtest/gtest.h>
 
 namespace linkport {
 namespace {
+
+// Every line of `in`, read by read_text_line_view.
+std::vector<std::string> lines_by_view(common::ByteSource& in) {
+  std::vector<std::string> lines;
+  std::string spare;
+  std::string_view line;
+  while (read_text_line_view(in, spare, line)) lines.emplace_back(line);
+  EXPECT_TRUE(line.empty());
+  return lines;
+}
+
+std::vector<std::string> lines_by_copy(common::ByteSource& in) {
+  std::vector<std::string> lines;
+  std::string line;
+  while (read_text_line(in, line)) lines.push_back(line);
+  return lines;
+}
+
+TEST(ReadTextLineViewTest, ReadsTheLinesThatReadTextLineReads) {
+  using namespace std::string_literals;
+  const std::string cases[] = {
+      "",
+      "\n",
+      "one\ntwo\n",
+      "no line end",
+      "dos\r\nends\r\n",
+      "lone\rcarriage return\r",
+      "cut at\0 the zero byte\nnext\n"s,
+      "ctrl-z inside\x1a\nand last\x1a",
+      "\x1a",
+      "last line\r\n\x1a",
+  };
+  for (const std::string& text : cases) {
+    common::ByteSource by_view(text);
+    common::ByteSource by_copy(text);
+    EXPECT_EQ(lines_by_view(by_view), lines_by_copy(by_copy)) << "input: " << text;
+  }
+}
+
+TEST(ReadTextLineViewTest, ReadsLinesAcrossTheEdgesOfAFileBuffer) {
+  // Lines of every length up to 700, with LF and CR LF ends, run over
+  // several buffer refills, so some of them straddle a buffer's edge.
+  std::string text;
+  for (int i = 0; text.size() < 5'000'000; ++i) {
+    text.append(static_cast<std::size_t>(i % 700), static_cast<char>('a' + i % 26));
+    text += i % 3 == 0 ? "\r\n" : "\n";
+  }
+  text += "last\r";
+  std::FILE* first = std::tmpfile();
+  std::FILE* second = std::tmpfile();
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  for (std::FILE* file : {first, second}) {
+    ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), file), text.size());
+    std::rewind(file);
+  }
+  common::ByteSource by_view(first);
+  common::ByteSource by_copy(second);
+  EXPECT_EQ(lines_by_view(by_view), lines_by_copy(by_copy));
+  std::fclose(first);
+  std::fclose(second);
+}
 
 struct Split {
   std::vector<std::string> fields;
