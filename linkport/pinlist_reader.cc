@@ -7,7 +7,6 @@
 #include <limits>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "linkport/failures.h"
@@ -18,17 +17,29 @@ namespace linkport {
 namespace {
 
 constexpr int kMaxFields = 7;
-constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 
 // Field numbers of a PIN line.
 constexpr int kNetField = 2;
 constexpr int kPinField = 6;
 
-// One pin kept for output.
-struct Pin {
-  std::size_t component;  // index into the components
-  std::array<char, kMaxPartLength> number{};
+// A component or pin number of at most kMaxPartLength characters, kept in
+// place.
+struct Part {
+  std::array<char, kMaxPartLength> text{};
   std::uint8_t length = 0;
+  std::string_view view() const { return std::string_view(text.data(), length); }
+  void assign(std::string_view part) {
+    part.copy(text.data(), part.size());
+    length = static_cast<std::uint8_t>(part.size());
+  }
+};
+
+// One pin kept for output. It holds its component's name itself: writing a
+// net reads its pins in a row, and a name looked up elsewhere would cost a
+// trip to memory for nearly every pin.
+struct Pin {
+  Part component;
+  Part number;
 };
 
 // The pins of a net are spread over the file; each net collects its own, in
@@ -38,59 +49,171 @@ struct Net {
   std::vector<Pin> pins;
 };
 
+// Finds a net by its name. Open addressing over a power-of-two table of
+// (hash, net) slots, grown to keep it at most half full, so that a lookup
+// mostly reads one slot and compares one name.
+class NetIndex {
+ public:
+  static constexpr std::size_t kAbsent = std::numeric_limits<std::size_t>::max();
+
+  NetIndex() : slots_(kInitialSlots) {}
+
+  static std::uint64_t hash(std::string_view text) {
+    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
+    std::uint64_t h = text.size() * kMultiplier;
+    const char* p = text.data();
+    std::size_t left = text.size();
+    for (; left >= 8; left -= 8, p += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, 8);
+      h = (h ^ word) * kMultiplier;
+      h ^= h >> 29;
+    }
+    if (left > 0) {
+      // The last bytes, read without a copy: with 8 or more before them,
+      // as the word that ends the text, which overlaps the last one taken.
+      std::uint64_t word;
+      if (text.size() >= 8) {
+        std::memcpy(&word, text.data() + text.size() - 8, 8);
+      } else if (left >= 4) {
+        std::uint32_t low, high;
+        std::memcpy(&low, p, 4);
+        std::memcpy(&high, p + left - 4, 4);
+        word = low | static_cast<std::uint64_t>(high) << 32;
+      } else {
+        word = static_cast<unsigned char>(p[0]) |
+               static_cast<std::uint64_t>(static_cast<unsigned char>(p[left / 2])) << 8 |
+               static_cast<std::uint64_t>(static_cast<unsigned char>(p[left - 1])) << 16;
+      }
+      h = (h ^ word) * kMultiplier;
+      h ^= h >> 29;
+    }
+    return h * kMultiplier;
+  }
+
+  // The net whose name is `name` (its hash `h`), with `name_of(net)` giving
+  // each kept net's name, or kAbsent.
+  template <typename NameOf>
+  std::size_t find(std::string_view name, std::uint64_t h, const NameOf& name_of) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = static_cast<std::size_t>(h) & mask;; i = (i + 1) & mask) {
+      const Slot& slot = slots_[i];
+      if (slot.net == kAbsent) return kAbsent;
+      if (slot.hash == h && name_of(slot.net) == name) return slot.net;
+    }
+  }
+
+  // Files `net` under hash `h`; the name must not be filed yet.
+  void add(std::uint64_t h, std::size_t net) {
+    if (2 * (used_ + 1) > slots_.size()) grow();
+    place(h, net);
+    ++used_;
+  }
+
+ private:
+  static constexpr std::size_t kInitialSlots = 1024;
+
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::size_t net = kAbsent;
+  };
+
+  void place(std::uint64_t h, std::size_t net) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = static_cast<std::size_t>(h) & mask;
+    while (slots_[i].net != kAbsent) i = (i + 1) & mask;
+    slots_[i] = Slot{h, net};
+  }
+
+  void grow() {
+    std::vector<Slot> old(2 * slots_.size());
+    old.swap(slots_);
+    for (const Slot& slot : old) {
+      if (slot.net != kAbsent) place(slot.hash, slot.net);
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;
+};
+
 class PinListReader {
  public:
   PinListReader(common::ByteSource& in, NetlistWriter& writer, common::Output& warnings)
       : in_(in), writer_(writer), warnings_(warnings) {}
 
   void run(std::string& line) {
+    std::string_view text = line;
     do {
-      process_line(line);
-    } while (read_text_line(in_, line));
+      process_line(text);
+    } while (read_text_line_view(in_, line, text));
     // An input that failed to read ended early: its nets are not all there,
     // so none is written (the conversion reports the read error).
     if (!in_.read_failed()) write_nets();
   }
 
  private:
-  const char* field(int n) const { return n < count_ ? fields_[n] : ""; }
+  std::string_view field(int n) const { return n < count_ ? fields_[n] : std::string_view(); }
 
-  bool field_is(int n, const char* text) const {
-    const char* f = field(n);
-    return *f == *text && std::strcmp(f, text) == 0;
-  }
-
-  void process_line(std::string& line) {
+  void process_line(std::string_view line) {
     ++input_line_;
-    // As in the NETLIST forms, the line loses its blanks before it is cut,
-    // so every field is ready to be written as it stands.
-    trim_blanks(line.data());
-    blanks_to_underscores(line.data());
-    count_ = split_fields(line.data(), fields_, nullptr, kMaxFields, separators_);
+    if (!split_plain(line)) split_with_rules(line);
     if (count_ == 0) return;
 
     // Only the symbol block matters: a ")" outside a symbol closes the
     // drawing or, with none open, is passed over (a pin list ends with one
     // after its SIG lines), and neither changes what a later line means.
-    if (field_is(0, "(SYM") || field_is(0, ")")) {
-      symbol_open_ = field_is(0, "(SYM");
-      component_ = kNone;
-    } else if (symbol_open_ && field_is(0, "DATA") && field_is(1, "2")) {
+    const std::string_view first = fields_[0];
+    if (first == "(SYM" || first == ")") {
+      symbol_open_ = first == "(SYM";
+      has_component_ = false;
+    } else if (symbol_open_ && first == "DATA" && field(1) == "2") {
       name_component();
-    } else if (count_ >= kMaxFields && field_is(0, "PIN")) {
+    } else if (count_ >= kMaxFields && first == "PIN") {
       take_pin();
     }
+  }
+
+  // Cuts a line that holds neither white space nor quotes at its commas, as
+  // the full rules below would, and returns true; returns false for any other
+  // line. Such a line has nothing to trim or to turn into "_", so its fields
+  // are views of the line as it stands.
+  bool split_plain(std::string_view line) {
+    int count = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      const FieldSeparators::Kind kind = separators_.kind(line[i]);
+      if (kind == FieldSeparators::kOrdinary) continue;
+      if (kind != FieldSeparators::kSeparator) return false;
+      if (count < kMaxFields) fields_[count++] = line.substr(start, i - start);
+      start = i + 1;
+    }
+    // A comma at the end adds no field.
+    if (start < line.size() && count < kMaxFields) fields_[count++] = line.substr(start);
+    count_ = count;
+    return true;
+  }
+
+  // As in the NETLIST forms, the line loses its blanks before it is cut, so
+  // every field is ready to be written as it stands.
+  void split_with_rules(std::string_view line) {
+    if (line.data() != spare_.data()) spare_.assign(line);
+    trim_blanks(spare_.data());
+    blanks_to_underscores(spare_.data());
+    char* fields[kMaxFields] = {};
+    count_ = split_fields(spare_.data(), fields, nullptr, kMaxFields, separators_);
+    for (int i = 0; i < count_; ++i) fields_[i] = fields[i];
   }
 
   void name_component() {
     const std::string_view name = field(2);
     if (!is_valid_part(name)) syntax_error(input_line_);
-    component_ = components_.size();
-    components_.emplace_back(name);
+    component_.assign(name);
+    has_component_ = true;
   }
 
   void take_pin() {
-    if (component_ == kNone) syntax_error(input_line_);
+    if (!has_component_) syntax_error(input_line_);
     const std::string_view net = field(kNetField);
     if (net.empty() || net == "#f") return;  // a pin on no net
     if (net.size() > kMaxNameLength) syntax_error(input_line_);
@@ -104,23 +227,25 @@ class PinListReader {
 
     Pin& pin = entry.pins.emplace_back();
     pin.component = component_;
-    number.copy(pin.number.data(), number.size());
-    pin.length = static_cast<std::uint8_t>(number.size());
+    pin.number.assign(number);
   }
 
   // The net of that name, made when the name is new. Looking a name up
-  // copies nothing: the index holds views of the names kept in `names_`.
+  // copies nothing: the index names nets, and each net a name kept in
+  // `names_`.
   Net& net_named(std::string_view name) {
-    auto it = net_index_.find(name);
-    if (it != net_index_.end()) return nets_[it->second];
+    const std::uint64_t h = NetIndex::hash(name);
+    const std::size_t found =
+        net_index_.find(name, h, [this](std::size_t net) { return nets_[net].name; });
+    if (found != NetIndex::kAbsent) return nets_[found];
     const std::string_view kept = names_.emplace_back(name);
-    net_index_.emplace(kept, nets_.size());
+    net_index_.add(h, nets_.size());
     return nets_.emplace_back(Net{kept, {}});
   }
 
   void warn_unnumbered(std::string_view net) {
     std::string text = "warning: line " + std::to_string(input_line_) + ": pin of ";
-    text += components_[component_];
+    text += component_.view();
     text += " on net ";
     text += net;
     text += " has no number, left out\n";
@@ -134,7 +259,7 @@ class PinListReader {
     for (const Net& net : nets_) {
       if (net.pins.empty()) continue;
       for (const Pin& pin : net.pins) {
-        writer_.write_pair(components_[pin.component], {pin.number.data(), pin.length});
+        writer_.write_pair(pin.component.view(), pin.number.view());
       }
       writer_.write_net_name(net.name);
     }
@@ -144,15 +269,16 @@ class PinListReader {
   NetlistWriter& writer_;
   common::Output& warnings_;
   const FieldSeparators separators_{","};
-  char* fields_[kMaxFields] = {};
+  std::string spare_;  // a line that the full rules cut in place
+  std::string_view fields_[kMaxFields] = {};
   int count_ = 0;
   std::uint64_t input_line_ = 1;  // the header
   bool symbol_open_ = false;
-  std::size_t component_ = kNone;  // the open symbol's, once its DATA,2 is read
-  std::vector<std::string> components_;
+  bool has_component_ = false;  // the open symbol's DATA,2 has been read
+  Part component_;              // the component it names
   std::vector<Net> nets_;
   std::deque<std::string> names_;  // never moved, so views of them stay valid
-  std::unordered_map<std::string_view, std::size_t> net_index_;
+  NetIndex net_index_;
 };
 
 }  // namespace
