@@ -157,7 +157,10 @@ class PinListReader {
 
   void process_line(std::string_view line) {
     ++input_line_;
-    if (!split_plain(line)) split_with_rules(line);
+    // A line without blanks or quotes is cut where it lies.
+    if (!split_plain_fields(line, fields_, count_, kMaxFields, separators_, false)) {
+      split_with_rules(line);
+    }
     if (count_ == 0) return;
 
     // Only the symbol block matters: a ")" outside a symbol closes the
@@ -172,26 +175,6 @@ class PinListReader {
     } else if (count_ >= kMaxFields && first == "PIN") {
       take_pin();
     }
-  }
-
-  // Cuts a line that holds neither white space nor quotes at its commas, as
-  // the full rules below would, and returns true; returns false for any other
-  // line. Such a line has nothing to trim or to turn into "_", so its fields
-  // are views of the line as it stands.
-  bool split_plain(std::string_view line) {
-    int count = 0;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-      const FieldSeparators::Kind kind = separators_.kind(line[i]);
-      if (kind == FieldSeparators::kOrdinary) continue;
-      if (kind != FieldSeparators::kSeparator) return false;
-      if (count < kMaxFields) fields_[count++] = line.substr(start, i - start);
-      start = i + 1;
-    }
-    // A comma at the end adds no field.
-    if (start < line.size() && count < kMaxFields) fields_[count++] = line.substr(start);
-    count_ = count;
-    return true;
   }
 
   // As in the NETLIST forms, the line loses its blanks before it is cut, so

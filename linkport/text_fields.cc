@@ -128,6 +128,36 @@ int split_fields(char* text, char** fields, char* terminators, int max_fields,
   return count;
 }
 
+bool split_plain_fields(std::string_view line, std::string_view* fields, int& count,
+                        int max_fields, const FieldSeparators& separators, bool spaces_allowed) {
+  using Kind = FieldSeparators::Kind;
+  for (const char c : line) {
+    const Kind kind = separators.kind(c);
+    if (kind == Kind::kOrdinary || kind == Kind::kSeparator) continue;
+    if (c != ' ' || !spaces_allowed) return false;
+  }
+  // The steps of split_fields, with spaces as the only white space and no
+  // quote or zero byte inside the line.
+  const std::size_t size = line.size();
+  int found = 0;
+  std::size_t i = 0;
+  while (found < max_fields) {
+    while (i < size && line[i] == ' ') ++i;
+    if (i == size) break;
+    const std::size_t start = i;
+    while (i < size && separators.kind(line[i]) == Kind::kOrdinary) ++i;
+    fields[found++] = line.substr(start, i - start);
+    if (i == size) break;
+    if (line[i++] == ' ') {
+      // White space around one separator does not matter.
+      while (i < size && line[i] == ' ') ++i;
+      if (i < size && separators.kind(line[i]) == Kind::kSeparator) ++i;
+    }
+  }
+  count = found;
+  return true;
+}
+
 void trim_blanks(char* text) {
   char* start = text;
   while (is_blank(*start)) ++start;

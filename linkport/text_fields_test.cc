@@ -148,6 +148,52 @@ TEST(SplitFieldsTest, AcceptsAbsentArrays) {
   EXPECT_EQ(split_fields(text.data(), nullptr, nullptr, 6, ","), 3);
 }
 
+TEST(SplitPlainFieldsTest, FindsWhatSplitFieldsFindsOrRefusesTheLine) {
+  struct Case {
+    const char* text;
+    const char* separators;
+    bool spaces_allowed;
+    bool plain;  // split_plain_fields takes the line
+  };
+  const Case cases[] = {
+      {"", ",", false, true},
+      {",", ",", false, true},
+      {"a,", ",", false, true},
+      {"a,,b", ",", false, true},
+      {"a,,", ",", false, true},
+      {",,,,,,,,,,", ",", false, true},
+      {"PIN,,GND,1-1,5,23,7,extra,more", ",", false, true},
+      {"a,b", ",", true, true},
+      {"a , b", ",", true, true},
+      {" a ,, b , ", ",", true, true},
+      {"a  ,  ,b", ",", true, true},
+      {"N 1 PIN I 16 U65836", "", true, true},
+      {"  N   1 PIN I 16 U65836 tail words  ", "", true, true},
+      {"a b", ",", false, false},
+      {"a\tb", "", true, false},
+      {"a'b,c'", ",", true, false},
+      {"a\"b", "", true, false},
+      {"a\rb", ",", true, false},
+  };
+  for (const Case& c : cases) {
+    for (int max_fields : {1, 3, 6, 7}) {
+      const FieldSeparators separators(c.separators);
+      std::string_view views[7];
+      int count = -1;
+      const bool plain =
+          split_plain_fields(c.text, views, count, max_fields, separators, c.spaces_allowed);
+      EXPECT_EQ(plain, c.plain) << c.text;
+      if (!plain) {
+        EXPECT_EQ(count, -1) << c.text;
+        continue;
+      }
+      const Split expected = split(c.text, max_fields, c.separators);
+      EXPECT_EQ(std::vector<std::string>(views, views + count), expected.fields)
+          << c.text << " at most " << max_fields;
+    }
+  }
+}
+
 TEST(TrimBlanksTest, RemovesOnlyLeadingAndTrailingBlanks) {
   struct Case {
     std::string text;
