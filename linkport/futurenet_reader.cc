@@ -1,8 +1,8 @@
 #include "linkport/futurenet_reader.h"
 
 #include <cstdint>
-#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "linkport/failures.h"
 #include "linkport/pinlist_reader.h"
@@ -72,9 +72,10 @@ class FutureNetReader {
     }
     const Layout& layout = layout_of(form_);
     separators_ = FieldSeparators(layout.separators);
+    std::string_view text = line_;
     do {
-      process_line(layout);
-    } while (read_text_line(in_, line_));
+      process_line(layout, text);
+    } while (read_text_line_view(in_, line_, text));
 
     if (form_ == Form::kNetlist2) {
       if (signal_open_ && !pending_name_.empty()) syntax_error(input_line_);
@@ -93,20 +94,27 @@ class FutureNetReader {
   }
 
   // The field numbered `n`, or an empty text where the line has fewer.
-  const char* field(int n) const { return n >= 0 && n < count_ ? fields_[n] : ""; }
-
-  bool field_is(int n, const char* text) const {
-    const char* f = field(n);
-    return *f == *text && std::strcmp(f, text) == 0;
+  std::string_view field(int n) const {
+    return n >= 0 && n < count_ ? fields_[n] : std::string_view();
   }
 
-  void process_line(const Layout& layout) {
+  bool field_is(int n, std::string_view text) const { return field(n) == text; }
+
+  void process_line(const Layout& layout, std::string_view line) {
     ++input_line_;
-    if (form_ != Form::kHeaderless) {
-      trim_blanks(line_.data());
-      blanks_to_underscores(line_.data());
+    // The NETLIST forms lose their blanks before the line is cut, and so
+    // does a line with none; only the others are cut from a copy.
+    const bool headerless = form_ == Form::kHeaderless;
+    cut_in_place_ = !split_plain_fields(line, fields_, count_, kMaxFields, separators_, headerless);
+    if (cut_in_place_) {
+      if (line.data() != copy_.data()) copy_.assign(line);
+      if (!headerless) {
+        trim_blanks(copy_.data());
+        blanks_to_underscores(copy_.data());
+      }
+      count_ = split_fields(copy_.data(), raw_fields_, nullptr, kMaxFields, separators_);
+      for (int i = 0; i < count_; ++i) fields_[i] = raw_fields_[i];
     }
-    count_ = split_fields(line_.data(), fields_, nullptr, kMaxFields, separators_);
     if (count_ == 0) return;
 
     if (form_ == Form::kHeaderless && (field_is(0, "DWG") || field_is(1, "DWG"))) return;
@@ -141,10 +149,10 @@ class FutureNetReader {
     } else {
       write_pending_name();
     }
-    const char* a = field(layout.name_field_a);
-    const char* b = field(layout.name_field_b);
+    const std::string_view a = field(layout.name_field_a);
+    const std::string_view b = field(layout.name_field_b);
     pending_name_.assign(a);
-    if (layout.name_field_b >= 0 && (*a != '\0' || *b != '\0')) {
+    if (layout.name_field_b >= 0 && (!a.empty() || !b.empty())) {
       pending_name_ += '_';
       pending_name_ += b;
     }
@@ -156,8 +164,12 @@ class FutureNetReader {
   void take_pin(const Layout& layout) {
     if (pending_name_.empty()) return;
     if (!signal_open_) syntax_error(input_line_);
-    const std::string_view component = clean_field(fields_[layout.component_field]);
-    const std::string_view pin = clean_field(fields_[layout.pin_field]);
+    // A field cut from the line as it stands has no blank to clean.
+    const std::string_view component = cut_in_place_
+                                           ? clean_field(raw_fields_[layout.component_field])
+                                           : fields_[layout.component_field];
+    const std::string_view pin =
+        cut_in_place_ ? clean_field(raw_fields_[layout.pin_field]) : fields_[layout.pin_field];
     if (!is_valid_part(component) || !is_valid_part(pin)) syntax_error(input_line_);
     writer_.write_pair(component, pin);
   }
@@ -170,9 +182,12 @@ class FutureNetReader {
   NetlistWriter& writer_;
   common::Output& warnings_;
   Form form_ = Form::kHeaderless;
-  std::string line_;
+  std::string line_;  // a line that does not lie whole in the input's buffer
+  std::string copy_;  // a line cut in place by the full rules
   FieldSeparators separators_{""};
-  char* fields_[kMaxFields] = {};
+  bool cut_in_place_ = false;  // this line's fields lie in copy_
+  char* raw_fields_[kMaxFields] = {};
+  std::string_view fields_[kMaxFields] = {};
   int count_ = 0;
   std::string pending_name_;
   bool signal_open_ = false;
