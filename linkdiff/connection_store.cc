@@ -160,7 +160,7 @@ ConnectionStore::Entered ConnectionStore::enter_pins(Side side, const Pair* pair
   }
   for (std::size_t i = 0; i < count; ++i) {
     if (i + kSlotAhead < count) prefetch(&index_[pairs[i + kSlotAhead].hash & index_mask_]);
-    if (i + kRecordAhead < count) prefetch_record(pairs[i + kRecordAhead].hash);
+    if (i + kRecordAhead < count) prefetch_record(pairs[i + kRecordAhead]);
     const Refusal refusal = link_pin(side, find_or_add_record(pairs[i]), pairs[i].net);
     if (refusal != Refusal::kNone) return Entered{refusal, i};
   }

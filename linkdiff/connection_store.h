@@ -241,11 +241,12 @@ class ConnectionStore {
 
   RecordId find_or_add_record(const Pair& pair);
   bool is_pair(RecordId record, const Pair& pair) const;
-  // Asks for the record that the index holds for `hash`, if it stands in
-  // the first two slots from its place (nearly always so), which one read
-  // brings in.
-  void prefetch_record(std::uint64_t hash) const {
-    const auto h = static_cast<std::uint32_t>(hash);
+  // Asks for the record that the index holds for the pair's hash, if it
+  // stands in the first two slots from its place (nearly always so), which
+  // one read brings in: its header and, where a record with the pair's texts
+  // would run into the next cache line, that line too.
+  void prefetch_record(const Pair& pair) const {
+    const auto h = static_cast<std::uint32_t>(pair.hash);
     const std::size_t home = h & index_mask_;
     const Slot* slot = &index_[home];
     if (slot->record == kNoRecord) return;
@@ -253,7 +254,12 @@ class ConnectionStore {
       slot = &index_[(home + 1) & index_mask_];
       if (slot->record == kNoRecord || slot->hash != h) return;
     }
-    prefetch(at(slot->record));
+    const unsigned char* record = at(slot->record);
+    prefetch(record);
+    // The slot may name another pair, whose record may end its chunk: the
+    // address is worked out as a number, and a prefetch never faults.
+    prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(record) + kHeader +
+                                           pair.component.size() + pair.pin.size() - 1));
   }
   RecordId add_record(const Pair& pair);
   void add_chunk();
