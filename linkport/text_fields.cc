@@ -130,29 +130,36 @@ int split_fields(char* text, char** fields, char* terminators, int max_fields,
 
 bool split_plain_fields(std::string_view line, std::string_view* fields, int& count,
                         int max_fields, const FieldSeparators& separators, bool spaces_allowed) {
+  // The steps of split_fields in one pass, with spaces as the only white
+  // space: any other byte that split_fields or the rewriting of blanks would
+  // treat apart, met before the last field ends, refuses the line. Past that
+  // field split_fields looks at nothing, and no rewriting there changes a
+  // field.
   using Kind = FieldSeparators::Kind;
-  for (const char c : line) {
-    const Kind kind = separators.kind(c);
-    if (kind == Kind::kOrdinary || kind == Kind::kSeparator) continue;
-    if (c != ' ' || !spaces_allowed) return false;
-  }
-  // The steps of split_fields, with spaces as the only white space and no
-  // quote or zero byte inside the line.
+  const char* const text = line.data();
   const std::size_t size = line.size();
   int found = 0;
   std::size_t i = 0;
   while (found < max_fields) {
-    while (i < size && line[i] == ' ') ++i;
+    while (i < size && text[i] == ' ') {
+      if (!spaces_allowed) return false;
+      ++i;
+    }
     if (i == size) break;
     const std::size_t start = i;
-    while (i < size && separators.kind(line[i]) == Kind::kOrdinary) ++i;
-    fields[found++] = line.substr(start, i - start);
+    Kind kind = Kind::kOrdinary;
+    while (i < size && (kind = separators.kind(text[i])) == Kind::kOrdinary) ++i;
+    fields[found++] = std::string_view(text + start, i - start);
     if (i == size) break;
-    if (line[i++] == ' ') {
-      // White space around one separator does not matter.
-      while (i < size && line[i] == ' ') ++i;
-      if (i < size && separators.kind(line[i]) == Kind::kSeparator) ++i;
+    if (kind == Kind::kSeparator) {
+      ++i;
+      continue;
     }
+    if (text[i] != ' ' || !spaces_allowed) return false;
+    // White space around one separator does not matter.
+    ++i;
+    while (i < size && text[i] == ' ') ++i;
+    if (i < size && separators.kind(text[i]) == Kind::kSeparator) ++i;
   }
   count = found;
   return true;

@@ -82,8 +82,8 @@ int split_fields(char* text, char** fields, char* terminators, int max_fields,
 // holds no quote and no white space other than spaces (and, with
 // `spaces_allowed` false, no space either), stores in `count` and `fields`
 // what split_fields would find in it, as views of `line`, and returns true.
-// For any other line returns false and leaves both alone, so that the caller
-// takes split_fields on a copy.
+// For any other line returns false and leaves `count` alone (`fields` may
+// have been written), so that the caller takes split_fields on a copy.
 bool split_plain_fields(std::string_view line, std::string_view* fields, int& count,
                         int max_fields, const FieldSeparators& separators, bool spaces_allowed);
 
