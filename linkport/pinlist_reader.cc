@@ -56,7 +56,7 @@ class NetIndex {
  public:
   static constexpr std::size_t kAbsent = std::numeric_limits<std::size_t>::max();
 
-  NetIndex() : slots_(kInitialSlots) {}
+  NetIndex() : slots_(std::size_t{1} << kInitialBits) {}
 
   static std::uint64_t hash(std::string_view text) {
     constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
@@ -96,7 +96,7 @@ class NetIndex {
   template <typename NameOf>
   std::size_t find(std::string_view name, std::uint64_t h, const NameOf& name_of) const {
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = static_cast<std::size_t>(h) & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = home(h);; i = (i + 1) & mask) {
       const Slot& slot = slots_[i];
       if (slot.net == kAbsent) return kAbsent;
       if (slot.hash == h && name_of(slot.net) == name) return slot.net;
@@ -111,7 +111,7 @@ class NetIndex {
   }
 
  private:
-  static constexpr std::size_t kInitialSlots = 1024;
+  static constexpr int kInitialBits = 10;
 
   struct Slot {
     std::uint64_t hash = 0;
@@ -120,12 +120,17 @@ class NetIndex {
 
   void place(std::uint64_t h, std::size_t net) {
     const std::size_t mask = slots_.size() - 1;
-    std::size_t i = static_cast<std::size_t>(h) & mask;
+    std::size_t i = home(h);
     while (slots_[i].net != kAbsent) i = (i + 1) & mask;
     slots_[i] = Slot{h, net};
   }
 
+  // A hash's first slot, from its top bits: the multiplies mix the most
+  // into those.
+  std::size_t home(std::uint64_t h) const { return static_cast<std::size_t>(h >> (64 - bits_)); }
+
   void grow() {
+    ++bits_;
     std::vector<Slot> old(2 * slots_.size());
     old.swap(slots_);
     for (const Slot& slot : old) {
@@ -133,6 +138,7 @@ class NetIndex {
     }
   }
 
+  int bits_ = kInitialBits;  // slots_ holds 2 to this power
   std::vector<Slot> slots_;
   std::size_t used_ = 0;
 };
