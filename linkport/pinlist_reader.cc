@@ -34,12 +34,28 @@ struct Part {
   }
 };
 
-// One pin kept for output. It holds its component's name itself: writing a
-// net reads its pins in a row, and a name looked up elsewhere would cost a
-// trip to memory for nearly every pin.
-struct Pin {
-  Part component;
-  Part number;
+// One pin kept for output: its number, and its component as a number into
+// the reader's components, in 40 bits (more components than that would not
+// fit in memory), so that a pin takes 20 bytes.
+class Pin {
+ public:
+  Pin(std::size_t component, std::string_view number)
+      : component_low_(static_cast<std::uint32_t>(component)),
+        component_high_(static_cast<std::uint8_t>(static_cast<std::uint64_t>(component) >> 32)),
+        length_(static_cast<std::uint8_t>(number.size())) {
+    number.copy(number_.data(), number.size());
+  }
+  std::size_t component() const {
+    return static_cast<std::size_t>(static_cast<std::uint64_t>(component_high_) << 32 |
+                                    component_low_);
+  }
+  std::string_view number() const { return std::string_view(number_.data(), length_); }
+
+ private:
+  std::uint32_t component_low_;
+  std::uint8_t component_high_;
+  std::uint8_t length_;
+  std::array<char, kMaxPartLength> number_;
 };
 
 // The pins of a net are spread over the file; each net collects its own, in
@@ -197,7 +213,8 @@ class PinListReader {
   void name_component() {
     const std::string_view name = field(2);
     if (!is_valid_part(name)) syntax_error(input_line_);
-    component_.assign(name);
+    component_ = components_.size();
+    components_.emplace_back().assign(name);
     has_component_ = true;
   }
 
@@ -214,9 +231,7 @@ class PinListReader {
     }
     if (!is_valid_part(number)) syntax_error(input_line_);
 
-    Pin& pin = entry.pins.emplace_back();
-    pin.component = component_;
-    pin.number.assign(number);
+    entry.pins.emplace_back(component_, number);
   }
 
   // The net of that name, made when the name is new. Looking a name up
@@ -234,7 +249,7 @@ class PinListReader {
 
   void warn_unnumbered(std::string_view net) {
     std::string text = "warning: line " + std::to_string(input_line_) + ": pin of ";
-    text += component_.view();
+    text += components_[component_].view();
     text += " on net ";
     text += net;
     text += " has no number, left out\n";
@@ -248,7 +263,7 @@ class PinListReader {
     for (const Net& net : nets_) {
       if (net.pins.empty()) continue;
       for (const Pin& pin : net.pins) {
-        writer_.write_pair(pin.component.view(), pin.number.view());
+        writer_.write_pair(components_[pin.component()].view(), pin.number());
       }
       writer_.write_net_name(net.name);
     }
@@ -264,7 +279,10 @@ class PinListReader {
   std::uint64_t input_line_ = 1;  // the header
   bool symbol_open_ = false;
   bool has_component_ = false;  // the open symbol's DATA,2 has been read
-  Part component_;              // the component it names
+  std::size_t component_ = 0;   // the component it names
+  // Every symbol's component, in a row: writing a net reads those of its
+  // pins in file order, so their names are mostly at hand.
+  std::vector<Part> components_;
   std::vector<Net> nets_;
   std::deque<std::string> names_;  // never moved, so views of them stay valid
   NetIndex net_index_;
