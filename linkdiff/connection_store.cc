@@ -225,10 +225,9 @@ NetNumber ConnectionStore::resolve(Side side, NetNumber net) {
   return kept;
 }
 
-NetNumber ConnectionStore::net_of(Side side, RecordId record) {
-  const NetNumber net = raw_net(side, record);
+NetNumber ConnectionStore::net_of_merged(Side side, RecordId record, NetNumber net) {
   const NetNumber kept = resolve(side, net);
-  if (kept != net) set_net(side, record, kept);
+  set_net(side, record, kept);
   return kept;
 }
 

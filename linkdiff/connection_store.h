@@ -161,7 +161,11 @@ class ConnectionStore {
 
   // The net of `side` that holds the record now (after merges), or 0 when
   // that side does not have the pair.
-  NetNumber net_of(Side side, RecordId record);
+  NetNumber net_of(Side side, RecordId record) {
+    const NetNumber net = raw_net(side, record);
+    // Most nets are kept ones: only a merged net's number needs resolving.
+    return merged_into_[side][net] == net ? net : net_of_merged(side, record, net);
+  }
 
   // True when no net of `side` holds a record.
   bool side_is_empty(Side side) const;
@@ -268,6 +272,8 @@ class ConnectionStore {
   Refusal link_pin(Side side, RecordId id, std::uint64_t net);
   void append_to_net(Side side, NetNumber net, RecordId id);
   NetNumber resolve(Side side, NetNumber net);
+  // net_of for a record whose recorded net `net` has been merged.
+  NetNumber net_of_merged(Side side, RecordId record, NetNumber net);
 
   struct Free {
     void operator()(unsigned char* p) const { std::free(p); }
