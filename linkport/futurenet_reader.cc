@@ -105,9 +105,9 @@ class FutureNetReader {
     // The NETLIST forms lose their blanks before the line is cut, and so
     // does a line with none; only the others are cut from a copy.
     const bool headerless = form_ == Form::kHeaderless;
-    cut_in_place_ = !split_plain_fields(line, fields_, count_, kMaxFields, separators_, headerless);
-    if (cut_in_place_) {
-      if (line.data() != copy_.data()) copy_.assign(line);
+    fields_in_copy_ = !split_plain_fields(line, fields_, count_, kMaxFields, separators_, headerless);
+    if (fields_in_copy_) {
+      copy_.assign(line);
       if (!headerless) {
         trim_blanks(copy_.data());
         blanks_to_underscores(copy_.data());
@@ -165,11 +165,11 @@ class FutureNetReader {
     if (pending_name_.empty()) return;
     if (!signal_open_) syntax_error(input_line_);
     // A field cut from the line as it stands has no blank to clean.
-    const std::string_view component = cut_in_place_
+    const std::string_view component = fields_in_copy_
                                            ? clean_field(raw_fields_[layout.component_field])
                                            : fields_[layout.component_field];
     const std::string_view pin =
-        cut_in_place_ ? clean_field(raw_fields_[layout.pin_field]) : fields_[layout.pin_field];
+        fields_in_copy_ ? clean_field(raw_fields_[layout.pin_field]) : fields_[layout.pin_field];
     if (!is_valid_part(component) || !is_valid_part(pin)) syntax_error(input_line_);
     writer_.write_pair(component, pin);
   }
@@ -183,9 +183,9 @@ class FutureNetReader {
   common::Output& warnings_;
   Form form_ = Form::kHeaderless;
   std::string line_;  // a line that does not lie whole in the input's buffer
-  std::string copy_;  // a line cut in place by the full rules
+  std::string copy_;  // a line that the full rules cut, in place
   FieldSeparators separators_{""};
-  bool cut_in_place_ = false;  // this line's fields lie in copy_
+  bool fields_in_copy_ = false;  // this line's fields lie in copy_
   char* raw_fields_[kMaxFields] = {};
   std::string_view fields_[kMaxFields] = {};
   int count_ = 0;
