@@ -29,21 +29,12 @@ bench_root=$(dirname "$bench_dir")
 # shellcheck source=timing.sh
 source "$bench_dir/timing.sh"
 
-SHAPES=${SHAPES:-"board components bigparts joined shuffled absorbed"}
 SIZES=${SIZES:-"400k 1M 2M 4M"}
-data=$bench_dir/data/diff
-mkdir -p "$data"
-
-targets=()
-[ -n "${GEN:-}" ] || targets+=(gen_netlists)
-[ $# -ge 1 ] || targets+=(linkdiff)
-build_release "${targets[@]}"
-linkdiff=${1:-$BUILD/linkdiff/linkdiff}
-gen=${GEN:-$BUILD/bench/gen_netlists}
+setup_comparer "$@"
 
 describe_machine
 echo "linkdiff: $linkdiff"
-printf '%-11s %9s %11s %9s %7s %7s %7s  %s\n' shape pairs linkdiff_s wc_s ratio growth rss_MB report
+printf '%-11s %9s %11s %9s %7s %7s %7s %7s  %s\n' shape pairs linkdiff_s wc_s ratio growth cpu_s rss_MB report
 failed=0
 missed=()
 for shape in $SHAPES; do
@@ -51,19 +42,9 @@ for shape in $SHAPES; do
   prev_n=""
   for size in $SIZES; do
     n=$(count_of "$size")
-    test_file=$data/$shape-$size.test.net
-    ref_file=$data/$shape-$size.ref.net
-    stats=$data/$shape-$size.stats
-    if [ ! -s "$stats" ] || [ "$gen" -nt "$stats" ]; then
-      if ! "$gen" diff "$shape" "$size" "$work/test.net" "$work/ref.net" ||
-         ! "$gen" check "$work/test.net" "$work/ref.net" > "$work/stats"; then
-        echo "$shape $size: generating the inputs failed" >&2
-        failed=1
-        continue
-      fi
-      mv "$work/test.net" "$test_file"
-      mv "$work/ref.net" "$ref_file"
-      mv "$work/stats" "$stats"
+    if ! diff_inputs "$shape" "$size"; then
+      failed=1
+      continue
     fi
 
     # One run that writes the report, to compare its sections with the check.
@@ -82,13 +63,13 @@ for shape in $SHAPES; do
       failed=1
     fi
 
-    read -r t w < <(ok_statuses="0 2" interleaved_best "$linkdiff" "$test_file" "$ref_file" \
+    read -r t w cpu < <(ok_statuses="0 2" interleaved_best "$linkdiff" "$test_file" "$ref_file" \
                       -- env LC_ALL=C wc -w "$test_file" "$ref_file")
     [ "$t" != FAILED ] || failed=1
     r=$(ratio "$t" "$w")
     g=$(growth "$t" "$prev_t" "$n" "$prev_n")
     m=$(peak_memory_mb "$linkdiff" "$test_file" "$ref_file")
-    printf '%-11s %9s %11s %9s %7s %7s %7s  %s\n' "$shape" "$n" "$t" "$w" "$r" "$g" "$m" "$verdict"
+    printf '%-11s %9s %11s %9s %7s %7s %7s %7s  %s\n' "$shape" "$n" "$t" "$w" "$r" "$g" "$cpu" "$m" "$verdict"
     if greater "$r" 1; then missed+=("$shape: ratio $r at $size"); fi
     if greater "$g" 2.1; then missed+=("$shape: growth $g at $size"); fi
     prev_t=$t

@@ -93,7 +93,7 @@ for format in $FORMATS; do
       fi
     fi
 
-    read -r t w < <(interleaved_best "$linkport" "$option" "-o$converted" "$input" \
+    read -r t w _ < <(interleaved_best "$linkport" "$option" "-o$converted" "$input" \
                       -- env LC_ALL=C wc -w "$input")
     [ "$t" != FAILED ] || failed=1
     r=$(ratio "$t" "$w")

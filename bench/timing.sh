@@ -1,5 +1,6 @@
-# Shared by run_linkdiff.sh and run_linkport.sh: building the programs,
-# timing commands, and the arithmetic of the tables. Sourced, not run.
+# Shared by run_linkdiff.sh, run_linkport.sh and count_instructions.sh:
+# building the programs, making the comparer's inputs, timing commands, and
+# the arithmetic of the tables. Sourced, not run.
 
 # Settings that both scripts share; the sourcing script sets bench_dir and
 # bench_root first.
@@ -34,19 +35,23 @@ build_release() {
   fi
 }
 
-# Runs "$@" once with its output discarded and prints "SECONDS STATUS".
+# Runs "$@" once with its output discarded and prints "SECONDS CPU_SECONDS
+# STATUS": the wall-clock time, the processor time (user and system, of all
+# its threads) and the exit status.
 time_once() {
   local out status
-  out=$( { TIMEFORMAT=%R; time { "$@" >/dev/null 2>&1; echo "status $?" >&2; }; } 2>&1 )
+  out=$( { TIMEFORMAT='%R %U %S'; time { "$@" >/dev/null 2>&1; echo "status $?" >&2; }; } 2>&1 )
   status=$(printf '%s\n' "$out" | sed -n 's/^status //p')
-  printf '%s %s\n' "$(printf '%s\n' "$out" | grep -v '^status ' | tail -n 1)" "$status"
+  printf '%s %s\n' "$(printf '%s\n' "$out" | grep -v '^status ' | tail -n 1 |
+                       awk '{ printf "%s %.3f", $1, $2 + $3 }')" "$status"
 }
 
 # Runs the command before "--" and the one after it in turn, $RUNS rounds of
 # one run each, so that a change in the machine's load hits both alike, and
-# prints "SECONDS_A SECONDS_B": the fastest run of each. A run of the first
+# prints "SECONDS_A SECONDS_B CPU_SECONDS_A": the fastest run of each, and the
+# processor time of the first command's fastest run. A run of the first
 # command whose exit status is not one of $ok_statuses (default "0") makes it
-# print "FAILED FAILED" and return 1.
+# print "FAILED FAILED FAILED" and return 1.
 interleaved_best() {
   local first=() second=() arg after=0
   for arg in "$@"; do
@@ -58,18 +63,51 @@ interleaved_best() {
       second+=("$arg")
     fi
   done
-  local best_first="" best_second="" line t status i
+  local best_first="" cpu_first="" best_second="" t cpu status i
   for ((i = 0; i < RUNS; i++)); do
-    line=$(time_once "${first[@]}")
-    t=${line% *}
-    status=${line#* }
-    case " ${ok_statuses:-0} " in *" $status "*) ;; *) echo "FAILED FAILED"; return 1 ;; esac
-    if [ -z "$best_first" ] || greater "$best_first" "$t"; then best_first=$t; fi
-    line=$(time_once "${second[@]}")
-    t=${line% *}
+    read -r t cpu status < <(time_once "${first[@]}")
+    case " ${ok_statuses:-0} " in *" $status "*) ;; *) echo "FAILED FAILED FAILED"; return 1 ;; esac
+    if [ -z "$best_first" ] || greater "$best_first" "$t"; then
+      best_first=$t
+      cpu_first=$cpu
+    fi
+    read -r t cpu status < <(time_once "${second[@]}")
     if [ -z "$best_second" ] || greater "$best_second" "$t"; then best_second=$t; fi
   done
-  echo "$best_first $best_second"
+  echo "$best_first $best_second $cpu_first"
+}
+
+# For the comparer's scripts, given their arguments: SHAPES (all shapes
+# unless set), data (the inputs' folder), linkdiff (the first argument, or a
+# release build made here) and gen ($GEN, or a release build made here).
+setup_comparer() {
+  SHAPES=${SHAPES:-"board components bigparts joined shuffled absorbed"}
+  data=$bench_dir/data/diff
+  mkdir -p "$data"
+  local targets=()
+  [ -n "${GEN:-}" ] || targets+=(gen_netlists)
+  [ $# -ge 1 ] || targets+=(linkdiff)
+  build_release "${targets[@]}"
+  linkdiff=${1:-$BUILD/linkdiff/linkdiff}
+  gen=${GEN:-$BUILD/bench/gen_netlists}
+}
+
+# Sets test_file, ref_file and stats to the comparer's inputs of shape $1 at
+# size $2 in $data and the generator's check of them, made with $gen where
+# they are missing or older than it. Returns 1, saying so, when that fails.
+diff_inputs() {
+  test_file=$data/$1-$2.test.net
+  ref_file=$data/$1-$2.ref.net
+  stats=$data/$1-$2.stats
+  [ ! -s "$stats" ] || [ "$gen" -nt "$stats" ] || return 0
+  if ! "$gen" diff "$1" "$2" "$work/test.net" "$work/ref.net" ||
+     ! "$gen" check "$work/test.net" "$work/ref.net" > "$work/stats"; then
+    echo "$1 $2: generating the inputs failed" >&2
+    return 1
+  fi
+  mv "$work/test.net" "$test_file"
+  mv "$work/ref.net" "$ref_file"
+  mv "$work/stats" "$stats"
 }
 
 # The load average now, for the head and the foot of a table.
