@@ -1,12 +1,13 @@
 # Cross-builds the programs for 64-bit Windows with Debian's mingw-w64
 # (package g++-mingw-w64-x86-64). The executables are linked statically, so
-# that they need no DLL of the compiler's runtime beside them.
+# that they need no DLL of the compiler's runtime beside them. The compilers
+# of the posix thread model: the win32 one of GCC 12 has no std::thread.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
 set(LINK_MINGW_PREFIX x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${LINK_MINGW_PREFIX}-gcc)
-set(CMAKE_CXX_COMPILER ${LINK_MINGW_PREFIX}-g++)
+set(CMAKE_C_COMPILER ${LINK_MINGW_PREFIX}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${LINK_MINGW_PREFIX}-g++-posix)
 set(CMAKE_RC_COMPILER ${LINK_MINGW_PREFIX}-windres)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${LINK_MINGW_PREFIX})

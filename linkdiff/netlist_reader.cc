@@ -2,9 +2,12 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <system_error>
 
 #include "common/program_run.h"
+#include "linkdiff/read_ahead.h"
 
 namespace linkdiff {
 
@@ -340,7 +343,7 @@ class NetBuilder {
     have_first_ = false;
   }
 
-  static constexpr std::size_t kBatch = 1024;
+  static constexpr std::size_t kBatch = ReadAhead::kBatch;
 
  private:
   void name_net(const Token& name) {
@@ -364,17 +367,34 @@ class NetBuilder {
 void load_netlist(const NetlistInput& input, Side side, const ReaderSettings& settings,
                   ConnectionStore& store) {
   if (input.bytes == nullptr) fail(input.name, "cannot open file");
-  constexpr std::size_t kBatch = NetBuilder::kBatch;
-  Token tokens[kBatch];
-  char texts[kBatch * TokenReader::kMaxToken + TokenReader::kRoom] = {};
-
   store.expect_side_bytes(side, input.bytes->size_hint());
   TokenReader reader(*input.bytes, settings.keep_case);
   NetBuilder nets(input.name, side, settings, store);
+  // A large file is cut into tokens on a second thread, ahead of the store;
+  // where that thread cannot start, here.
+  std::optional<ReadAhead> ahead;
+  if (worth_reading_ahead(*input.bytes)) {
+    try {
+      ahead.emplace(reader);
+    } catch (const std::system_error&) {
+    }
+  }
   TokenReader::Result result = TokenReader::Result::kToken;
-  while (result == TokenReader::Result::kToken) {
-    const std::size_t count = reader.next_batch(tokens, kBatch, texts, &result);
-    nets.add(tokens, count);  // a failure earlier in the file comes first
+  if (ahead) {
+    while (result == TokenReader::Result::kToken) {
+      const ReadAhead::Batch batch = ahead->next();
+      nets.add(batch.tokens, batch.count);  // a failure earlier in the file comes first
+      result = batch.stop;
+    }
+    ahead->finish();
+  } else {
+    constexpr std::size_t kBatch = NetBuilder::kBatch;
+    Token tokens[kBatch];
+    char texts[kBatch * TokenReader::kMaxToken + TokenReader::kRoom] = {};
+    while (result == TokenReader::Result::kToken) {
+      const std::size_t count = reader.next_batch(tokens, kBatch, texts, &result);
+      nets.add(tokens, count);  // a failure earlier in the file comes first
+    }
   }
   if (result == TokenReader::Result::kTooLong || input.bytes->read_failed()) {
     fail(input.name, "syntax error at line " + std::to_string(reader.line()));

@@ -1,12 +1,15 @@
 #include "linkdiff/netlist_reader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "common/failing_read_for_test.h"
 #include "common/program_run.h"
+#include "linkdiff/read_ahead.h"
 
 namespace linkdiff {
 namespace {
@@ -96,6 +99,20 @@ TEST(TokenReaderTest, StoresAtMost129Characters) {
   });
 }
 
+// Every test of load_netlist runs twice: with the tokens cut as they are
+// taken, and with them cut on a second thread ahead of the store (whatever
+// the input's size), which must give the same nets and the same first fault.
+class LoadNetlistTest : public testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { set_read_ahead_size_for_test(GetParam() ? 0 : kReadAheadSize); }
+  void TearDown() override { set_read_ahead_size_for_test(kReadAheadSize); }
+};
+
+INSTANTIATE_TEST_SUITE_P(BothWays, LoadNetlistTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "ReadAhead" : "Inline";
+                         });
+
 std::string load_failure(std::string_view input, ReaderSettings settings = {}) {
   ConnectionStore store;
   common::ByteSource bytes(input);
@@ -128,7 +145,7 @@ std::string nets_of(std::string_view input, ReaderSettings settings = {}) {
   return shown;
 }
 
-TEST(LoadNetlistTest, PairsTokensAndTakesAnOddLastOneAsTheName) {
+TEST_P(LoadNetlistTest, PairsTokensAndTakesAnOddLastOneAsTheName) {
   EXPECT_EQ(nets_of("U1 3 U2 7 CLK\n"
                     "U1 1 U2 1\n"
                     "RESET\n"
@@ -140,22 +157,22 @@ TEST(LoadNetlistTest, PairsTokensAndTakesAnOddLastOneAsTheName) {
             "5 B: A 1\n");
 }
 
-TEST(LoadNetlistTest, ANameOnItsOwnLineIsNotJoinedToThePairsBefore) {
+TEST_P(LoadNetlistTest, ANameOnItsOwnLineIsNotJoinedToThePairsBefore) {
   EXPECT_EQ(nets_of("A 1 B 2\nN\n"), "1 -: B 2 A 1\n2 N:\n");
 }
 
-TEST(LoadNetlistTest, NamesWithDollarCountOnlyWithAllNetNames) {
+TEST_P(LoadNetlistTest, NamesWithDollarCountOnlyWithAllNetNames) {
   EXPECT_EQ(nets_of("A 1 N$12\n"), "1 -: A 1\n");
   EXPECT_EQ(nets_of("A 1 N$12\n", ReaderSettings{true, true}), "1 N$12: A 1\n");
 }
 
-TEST(LoadNetlistTest, CaseFoldingMakesOnePairOfTwoSpellings) {
+TEST_P(LoadNetlistTest, CaseFoldingMakesOnePairOfTwoSpellings) {
   EXPECT_EQ(load_failure("u1 a\nU1 A\n"), "");
   EXPECT_EQ(load_failure("u1 a\nU1 A\n", ReaderSettings{false, false}),
             "t.net: U1 A duplicate at line 2\n");
 }
 
-TEST(LoadNetlistTest, PairsMayStandOnLines1To1999Only) {
+TEST_P(LoadNetlistTest, PairsMayStandOnLines1To1999Only) {
   const std::string blank_lines(1998, '\n');
   EXPECT_EQ(load_failure(blank_lines + "A 1\n"), "");
   EXPECT_EQ(load_failure(blank_lines + "\nA 1\n"), "t.net: too many networks\n");
@@ -163,13 +180,13 @@ TEST(LoadNetlistTest, PairsMayStandOnLines1To1999Only) {
   EXPECT_EQ(load_failure(std::string(65536, '\n') + "A 1\n"), "t.net: too many networks\n");
 }
 
-TEST(LoadNetlistTest, ANameOnLine2000OrLaterIsDropped) {
+TEST_P(LoadNetlistTest, ANameOnLine2000OrLaterIsDropped) {
   // LATER stands on line 65541, which a 16-bit counter would take for 5.
   EXPECT_EQ(nets_of(std::string(1999, '\n') + "LATE\n" + std::string(65540 - 2000, '\n') + "LATER"),
             "");
 }
 
-TEST(LoadNetlistTest, NamesTheFileAndThePairInEveryMessage) {
+TEST_P(LoadNetlistTest, NamesTheFileAndThePairInEveryMessage) {
   ConnectionStore store;
   try {
     load_netlist({"missing.net", nullptr}, kTestSide, ReaderSettings{}, store);
@@ -177,15 +194,15 @@ TEST(LoadNetlistTest, NamesTheFileAndThePairInEveryMessage) {
   } catch (const common::Failure& failure) {
     EXPECT_EQ(failure.message, "missing.net: cannot open file\n");
   }
-  // The second U7 X is the 64th and 65th token: its component waits for its
-  // pin across two batches of the reader.
+  // The second U7 X is the last token of one batch and the first of the
+  // next, on a continued line: its component waits for its pin.
   std::string input = "U7 X\n";
-  for (int i = 0; i < 30; ++i) input += "C" + std::to_string(i) + " 1\n";
-  input += "NAME\nU7 X\n";
-  EXPECT_EQ(load_failure(input), "t.net: U7 X duplicate at line 33\n");
+  for (std::size_t i = 0; i < (ReadAhead::kBatch - 4) / 2; ++i) input += "C" + std::to_string(i) + " 1\n";
+  input += "NAME\nU7 \\\n X\n";
+  EXPECT_EQ(load_failure(input), "t.net: U7 X duplicate at line 513\n");
 }
 
-TEST(LoadNetlistTest, TheFirstFaultInTheFileIsTheOneReported) {
+TEST_P(LoadNetlistTest, TheFirstFaultInTheFileIsTheOneReported) {
   const std::string too_long(130, 'x');
   EXPECT_EQ(load_failure("A 1\nA 1\n" + too_long), "t.net: A 1 duplicate at line 2\n");
   EXPECT_EQ(load_failure("A 1\nA 1\n" + std::string(2000, '\n') + "B 1\n"),
@@ -195,12 +212,12 @@ TEST(LoadNetlistTest, TheFirstFaultInTheFileIsTheOneReported) {
   EXPECT_EQ(load_failure("A\n" + too_long + " 1\nA 1 A 1\n"), "t.net: syntax error at line 2\n");
 }
 
-TEST(LoadNetlistTest, ATooLongTokenIsASyntaxErrorAtItsLogicalLine) {
+TEST_P(LoadNetlistTest, ATooLongTokenIsASyntaxErrorAtItsLogicalLine) {
   EXPECT_EQ(load_failure("A 1\n\nB \\\n" + std::string(130, 'x') + "\n"),
             "t.net: syntax error at line 3\n");
 }
 
-TEST(LoadNetlistTest, AFailedReadIsASyntaxError) {
+TEST_P(LoadNetlistTest, AFailedReadIsASyntaxError) {
   std::FILE* file = std::tmpfile();
   ASSERT_NE(file, nullptr);
   std::FILE* write_only = std::freopen(nullptr, "wb", file);
@@ -214,6 +231,52 @@ TEST(LoadNetlistTest, AFailedReadIsASyntaxError) {
     EXPECT_EQ(failure.message, "t.net: syntax error at line 1\n");
   }
   std::fclose(write_only);
+}
+
+// What loading `input` and then failing to read gives.
+std::string failure_before_read_error(const std::string& input) {
+  common::ReadThenFail file(input);
+  common::ByteSource bytes(file.file());
+  ConnectionStore store;
+  try {
+    load_netlist({"t.net", &bytes}, kTestSide, ReaderSettings{}, store);
+  } catch (const common::Failure& failure) {
+    return failure.message;
+  }
+  return "";
+}
+
+TEST_P(LoadNetlistTest, AReadErrorComesAfterTheFaultsBeforeIt) {
+  if (common::ReadThenFail("").file() == nullptr) GTEST_SKIP() << "no failing stream here";
+  EXPECT_EQ(failure_before_read_error("A 1\nB 2\nC"), "t.net: syntax error at line 3\n");
+  EXPECT_EQ(failure_before_read_error("A 1\nA 1\nB"), "t.net: A 1 duplicate at line 2\n");
+}
+
+// The nets that `input` gives, or the message of its fault.
+std::string outcome_of(const std::string& input) {
+  try {
+    return nets_of(input);
+  } catch (const common::Failure& failure) {
+    return failure.message;
+  }
+}
+
+TEST_P(LoadNetlistTest, FaultsAfterManyBatchesComeInTheirTurn) {
+  // 30000 tokens on lines 1 to 1500, more batches than the worker holds
+  // ahead: it waits for the store, and after a fault near the start it must
+  // stop while it still has input to read.
+  std::string lines;
+  for (int line = 1; line <= 1500; ++line) {
+    for (int pin = 0; pin < 10; ++pin) lines += "U" + std::to_string(line) + " " + std::to_string(pin) + " ";
+    lines += "\n";
+  }
+  const std::string nets = outcome_of(lines);
+  EXPECT_EQ(std::count(nets.begin(), nets.end(), '\n'), 1500);
+  EXPECT_NE(nets.find("\n1500 -: U1500 9 "), std::string::npos);
+  EXPECT_EQ(outcome_of(lines + "U1500 9\n"), "t.net: U1500 9 duplicate at line 1501\n");
+  EXPECT_EQ(outcome_of(lines + std::string(500, '\n') + "X 1\n"), "t.net: too many networks\n");
+  EXPECT_EQ(outcome_of(lines + std::string(130, 'x')), "t.net: syntax error at line 1501\n");
+  EXPECT_EQ(outcome_of("A 1 A 1\n" + lines), "t.net: A 1 duplicate at line 1\n");
 }
 
 }  // namespace
