@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstring>
+#include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -298,69 +300,163 @@ static_assert(TokenReader::kRoom >= ConnectionStore::kRoom);
   fail(file_name, text);
 }
 
-// Takes the tokens of one file two at a time as the pairs of their logical
-// lines and a token left over at the end of a line as its net's name. The
-// tokens come in batches, and the pairs of each batch go to the store
-// together, so that their lookups overlap.
-class NetBuilder {
- public:
-  NetBuilder(std::string_view file_name, Side side, const ReaderSettings& settings,
-             ConnectionStore& store)
-      : file_name_(file_name), side_(side), settings_(settings), store_(store) {}
+constexpr std::size_t kBatch = kLoadBatch;
 
-  // Takes `count` tokens, whose texts stay valid until the call returns.
-  void add(const Token* tokens, std::size_t count) {
+// A net name to record: its text and its line.
+struct Name {
+  const char* text;
+  std::size_t length;
+  std::uint64_t line;
+};
+
+// A batch of a file's tokens, cut into the pairs and net names that go to
+// the store. The texts that they point to are in the batch too.
+struct Cut {
+  TokenReader::Result stop;  // why the reader stopped: kToken while more follow
+  std::size_t pair_count;
+  std::size_t name_count;
+  ConnectionStore::Pair pairs[kBatch / 2 + 1];
+  Name names[kBatch];
+  // The text of a token that waited for its partner from the batch before.
+  char carried[TokenReader::kMaxToken + ConnectionStore::kRoom];
+  char texts[kBatch * TokenReader::kMaxToken + TokenReader::kRoom];
+};
+
+// Takes the tokens of one file two at a time as the pairs of their logical
+// lines and a token left over at the end of a line as its net's name (unless
+// it holds '$' and all_net_names is off). It knows nothing of the store, so
+// it may run ahead of it.
+class NetCutter {
+ public:
+  NetCutter(TokenReader& reader, bool all_net_names, Token* tokens)
+      : reader_(reader), all_net_names_(all_net_names), tokens_(tokens) {}
+
+  // Reads the next batch of tokens into `cut`; `tokens` has room for kBatch.
+  void read(Cut& cut) {
+    if (have_first_) {
+      // The last token waits for its partner: its text moves into this
+      // batch, before the reader writes over the texts it stands in.
+      std::memmove(cut.carried, first_.text.data(), first_.text.size());
+      std::memset(cut.carried + first_.text.size(), 0, ConnectionStore::kRoom);
+      first_.text = std::string_view(cut.carried, first_.text.size());
+    }
+    const std::size_t count = reader_.next_batch(tokens_, kBatch, cut.texts, &cut.stop);
+    if (count > 0) {
+      // The room behind the last text, which the store may read.
+      const std::string_view last = tokens_[count - 1].text;
+      std::memset(cut.texts + (last.data() - cut.texts) + last.size(), 0, TokenReader::kRoom);
+    }
     std::size_t pairs = 0;
+    std::size_t names = 0;
     for (std::size_t i = 0; i < count; ++i) {
-      const Token& token = tokens[i];
+      const Token& token = tokens_[i];
       if (!have_first_) {
         first_ = token;
         have_first_ = true;
       } else if (token.line == first_.line) {
-        pairs_[pairs++] = ConnectionStore::Pair{first_.text, token.text,
-                                                hash_pair(first_.hash, token.hash), token.line};
+        cut.pairs[pairs++] = ConnectionStore::Pair{first_.text, token.text,
+                                                   hash_pair(first_.hash, token.hash), token.line};
         have_first_ = false;
       } else {
-        name_net(first_);
+        if (is_name(first_)) cut.names[names++] = name_of(first_);
         first_ = token;
       }
     }
-    const ConnectionStore::Entered entered = store_.enter_pins(side_, pairs_, pairs);
-    if (entered.refusal != ConnectionStore::Refusal::kNone) {
-      fail_on_pair(file_name_, entered.refusal, pairs_[entered.pair]);
-    }
-    if (have_first_) {
-      // The last token waits for its partner in the next batch: keep its text.
-      std::memmove(kept_text_, first_.text.data(), first_.text.size());
-      first_.text = std::string_view(kept_text_, first_.text.size());
-    }
+    cut.pair_count = pairs;
+    cut.name_count = names;
   }
 
   // At the end of the tokens: the last one may still be waiting for a
-  // partner that will not come.
-  void finish() {
-    if (have_first_) name_net(first_);
-    have_first_ = false;
+  // partner that will not come, and then names its net.
+  bool last_name(Name* name) const {
+    if (!have_first_ || !is_name(first_)) return false;
+    *name = name_of(first_);
+    return true;
   }
 
-  static constexpr std::size_t kBatch = ReadAhead::kBatch;
-
  private:
-  void name_net(const Token& name) {
-    if (settings_.all_net_names || name.text.find('$') == std::string_view::npos) {
-      store_.set_net_name(side_, name.line, name.text);
+  bool is_name(const Token& token) const {
+    return all_net_names_ || token.text.find('$') == std::string_view::npos;
+  }
+  static Name name_of(const Token& token) {
+    return Name{token.text.data(), token.text.size(), token.line};
+  }
+
+  TokenReader& reader_;
+  const bool all_net_names_;
+  Token* const tokens_;
+  bool have_first_ = false;
+  Token first_{};
+};
+
+// Enters what the cutter made of a file into the store. The pairs of each
+// batch go together, so that their lookups overlap.
+class NetBuilder {
+ public:
+  NetBuilder(std::string_view file_name, Side side, ConnectionStore& store)
+      : file_name_(file_name), side_(side), store_(store) {}
+
+  void add(const Cut& cut) {
+    for (std::size_t i = 0; i < cut.name_count; ++i) name(cut.names[i]);
+    const ConnectionStore::Entered entered = store_.enter_pins(side_, cut.pairs, cut.pair_count);
+    if (entered.refusal != ConnectionStore::Refusal::kNone) {
+      fail_on_pair(file_name_, entered.refusal, cut.pairs[entered.pair]);
     }
   }
 
+  void name(const Name& name) {
+    store_.set_net_name(side_, name.line, std::string_view(name.text, name.length));
+  }
+
+ private:
   const std::string_view file_name_;
   const Side side_;
-  const ReaderSettings& settings_;
   ConnectionStore& store_;
-  bool have_first_ = false;
-  Token first_{};
-  char kept_text_[TokenReader::kMaxToken + ConnectionStore::kRoom] = {};
-  ConnectionStore::Pair pairs_[kBatch / 2 + 1];
 };
+
+// The cutter on the worker of a ReadAhead, into a ring of batches.
+struct CutAhead {
+  NetCutter& cutter;
+  Cut* cuts;  // ReadAhead::kSlots of them
+  std::exception_ptr failure;
+
+  static bool fill(void* self, std::size_t slot) noexcept {
+    auto& ahead = *static_cast<CutAhead*>(self);
+    Cut& cut = ahead.cuts[slot];
+    try {
+      ahead.cutter.read(cut);
+    } catch (...) {
+      // Nothing that the reader does throws; were it to, the load fails
+      // with it where the reader stopped.
+      ahead.failure = std::current_exception();
+      cut.stop = TokenReader::Result::kEnd;
+      cut.pair_count = cut.name_count = 0;
+    }
+    return cut.stop != TokenReader::Result::kToken;
+  }
+};
+
+// Reads the whole file through `cutter` into `nets` on a second thread, with
+// `cuts` (ReadAhead::kSlots of them) as its ring, and returns how the reader
+// stopped; nothing when the thread cannot start.
+std::optional<TokenReader::Result> read_ahead(NetCutter& cutter, NetBuilder& nets, Cut* cuts) {
+  CutAhead filler{cutter, cuts, nullptr};
+  std::optional<ReadAhead> ahead;
+  try {
+    ahead.emplace(&CutAhead::fill, &filler);
+  } catch (const std::system_error&) {
+    return std::nullopt;
+  }
+  TokenReader::Result result = TokenReader::Result::kToken;
+  while (result == TokenReader::Result::kToken) {
+    const Cut& cut = cuts[ahead->next()];
+    nets.add(cut);  // a failure earlier in the file comes first
+    result = cut.stop;
+  }
+  ahead->finish();
+  if (filler.failure) std::rethrow_exception(filler.failure);
+  return result;
+}
 
 }  // namespace
 
@@ -369,37 +465,31 @@ void load_netlist(const NetlistInput& input, Side side, const ReaderSettings& se
   if (input.bytes == nullptr) fail(input.name, "cannot open file");
   store.expect_side_bytes(side, input.bytes->size_hint());
   TokenReader reader(*input.bytes, settings.keep_case);
-  NetBuilder nets(input.name, side, settings, store);
-  // A large file is cut into tokens on a second thread, ahead of the store;
-  // where that thread cannot start, here.
-  std::optional<ReadAhead> ahead;
+  Token tokens[kBatch];
+  NetCutter cutter(reader, settings.all_net_names, tokens);
+  NetBuilder nets(input.name, side, store);
+  // A large file is read and cut up on a second thread, ahead of the store;
+  // where that thread cannot start, here. The texts of the last batch stay
+  // until the end, for the name that may wait there.
+  std::unique_ptr<Cut[]> ring;
+  std::optional<TokenReader::Result> result;
   if (worth_reading_ahead(*input.bytes)) {
-    try {
-      ahead.emplace(reader);
-    } catch (const std::system_error&) {
-    }
+    ring.reset(new Cut[ReadAhead::kSlots]);
+    result = read_ahead(cutter, nets, ring.get());
   }
-  TokenReader::Result result = TokenReader::Result::kToken;
-  if (ahead) {
-    while (result == TokenReader::Result::kToken) {
-      const ReadAhead::Batch batch = ahead->next();
-      nets.add(batch.tokens, batch.count);  // a failure earlier in the file comes first
-      result = batch.stop;
-    }
-    ahead->finish();
-  } else {
-    constexpr std::size_t kBatch = NetBuilder::kBatch;
-    Token tokens[kBatch];
-    char texts[kBatch * TokenReader::kMaxToken + TokenReader::kRoom] = {};
-    while (result == TokenReader::Result::kToken) {
-      const std::size_t count = reader.next_batch(tokens, kBatch, texts, &result);
-      nets.add(tokens, count);  // a failure earlier in the file comes first
-    }
+  Cut here;
+  if (!result) {
+    do {
+      cutter.read(here);
+      nets.add(here);  // a failure earlier in the file comes first
+    } while (here.stop == TokenReader::Result::kToken);
+    result = here.stop;
   }
-  if (result == TokenReader::Result::kTooLong || input.bytes->read_failed()) {
+  if (*result == TokenReader::Result::kTooLong || input.bytes->read_failed()) {
     fail(input.name, "syntax error at line " + std::to_string(reader.line()));
   }
-  nets.finish();
+  Name name;
+  if (cutter.last_name(&name)) nets.name(name);
   store.end_load(side, reader.line());
 }
 

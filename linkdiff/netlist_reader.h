@@ -125,6 +125,9 @@ struct NetlistInput {
   common::ByteSource* bytes;
 };
 
+// load_netlist reads the tokens of a file this many at a time.
+constexpr std::size_t kLoadBatch = 1024;
+
 // Reads one whole netlist into `store` as `side`. Each logical line is the
 // net of its number. Its tokens pair up from the left as (component, pin); a
 // token left over at the end of the line names the net (unless it holds '$'
@@ -142,7 +145,9 @@ struct NetlistInput {
 //   "FILE: syntax error at line N"      when a token is too long or reading
 //                                       the input failed (N the logical line
 //                                       where the reader stopped).
-// May throw std::bad_alloc.
+// May throw std::bad_alloc. A large file is read and cut into tokens on a
+// second thread, ahead of the store (read_ahead.h); the store's contents, the
+// message and which fault is reported are the same either way.
 void load_netlist(const NetlistInput& input, Side side, const ReaderSettings& settings,
                   ConnectionStore& store);
 

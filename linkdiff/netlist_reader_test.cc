@@ -197,7 +197,7 @@ TEST_P(LoadNetlistTest, NamesTheFileAndThePairInEveryMessage) {
   // The second U7 X is the last token of one batch and the first of the
   // next, on a continued line: its component waits for its pin.
   std::string input = "U7 X\n";
-  for (std::size_t i = 0; i < (ReadAhead::kBatch - 4) / 2; ++i) input += "C" + std::to_string(i) + " 1\n";
+  for (std::size_t i = 0; i < (kLoadBatch - 4) / 2; ++i) input += "C" + std::to_string(i) + " 1\n";
   input += "NAME\nU7 \\\n X\n";
   EXPECT_EQ(load_failure(input), "t.net: U7 X duplicate at line 513\n");
 }

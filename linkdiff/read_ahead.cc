@@ -1,19 +1,15 @@
 #include "linkdiff/read_ahead.h"
 
-#include <utility>
-
 namespace linkdiff {
 
 namespace {
 
 std::uint64_t read_ahead_size = kReadAheadSize;
 
-// Batches in the ring. Each side sleeps only until half the ring is ready
-// for it, so that a wake-up comes once for many batches, not for each.
-constexpr std::size_t kSlots = 16;
+// Each side sleeps until half the ring is ready for it, so that a wake-up
+// comes once for many slots, not for each.
+constexpr std::size_t kSlots = ReadAhead::kSlots;
 constexpr std::size_t kWakeAt = kSlots / 2;
-
-constexpr std::size_t kTextBytes = ReadAhead::kBatch * TokenReader::kMaxToken + TokenReader::kRoom;
 
 }  // namespace
 
@@ -23,17 +19,10 @@ bool worth_reading_ahead(const common::ByteSource& bytes) {
 
 void set_read_ahead_size_for_test(std::uint64_t bytes) { read_ahead_size = bytes; }
 
-ReadAhead::ReadAhead(TokenReader& reader)
-    : reader_(reader),
-      tokens_(new TokenReader::Found[kSlots * kBatch]),
-      texts_(new char[kSlots * kTextBytes]),
-      stops_(new TokenReader::Result[kSlots]),
-      counts_(new std::size_t[kSlots]),
-      worker_([this] { work(); }) {}
+ReadAhead::ReadAhead(Fill fill, void* filler)
+    : fill_(fill), filler_(filler), worker_([this] { work(); }) {}
 
-ReadAhead::~ReadAhead() { stop_and_join(); }
-
-void ReadAhead::stop_and_join() noexcept {
+ReadAhead::~ReadAhead() {
   if (!worker_.joinable()) return;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -54,19 +43,9 @@ void ReadAhead::work() noexcept {
       }
       if (stop_) return;
     }
-    // The slot is free: the taker is done with every batch before the
+    // The slot is free: the taker is done with every slot before the
     // filled_count_ - kSlots + 1st.
-    TokenReader::Result stop = TokenReader::Result::kEnd;
-    std::size_t count = 0;
-    try {
-      count = reader_.next_batch(&tokens_[slot * kBatch], kBatch, &texts_[slot * kTextBytes], &stop);
-    } catch (...) {
-      failure_ = std::current_exception();
-      stop = TokenReader::Result::kEnd;
-    }
-    counts_[slot] = count;
-    stops_[slot] = stop;
-    const bool last = stop != TokenReader::Result::kToken;
+    const bool last = fill_(filler_, slot);
     bool wake = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -78,11 +57,11 @@ void ReadAhead::work() noexcept {
   }
 }
 
-ReadAhead::Batch ReadAhead::next() {
+std::size_t ReadAhead::next() {
   std::unique_lock<std::mutex> lock(mutex_);
-  if (holds_batch_) {
+  if (holds_slot_) {
     ++taken_count_;
-    holds_batch_ = false;
+    holds_slot_ = false;
     if (worker_waits_ && filled_count_ - taken_count_ <= kSlots - kWakeAt) emptied_.notify_one();
   }
   if (filled_count_ == taken_count_) {
@@ -90,14 +69,8 @@ ReadAhead::Batch ReadAhead::next() {
     filled_.wait(lock, [this] { return filled_count_ != taken_count_; });
     taker_waits_ = false;
   }
-  holds_batch_ = true;
-  const std::size_t slot = taken_count_ % kSlots;
-  return Batch{&tokens_[slot * kBatch], counts_[slot], stops_[slot]};
-}
-
-void ReadAhead::finish() {
-  worker_.join();
-  if (failure_) std::rethrow_exception(failure_);
+  holds_slot_ = true;
+  return taken_count_ % kSlots;
 }
 
 }  // namespace linkdiff
