@@ -42,7 +42,7 @@ bool same_text(const char* a, const char* b, std::size_t length) {
 }  // namespace
 
 ConnectionStore::ConnectionStore()
-    : index_(kFirstSlots, Slot{kNoRecord, 0}), index_mask_(kFirstSlots - 1) {
+    : index_(kFirstSlots), index_mask_(kFirstSlots - 1) {
   for (int side = 0; side < 2; ++side) {
     nets_[side].resize(kNetLimit);
     merged_into_[side].resize(kNetLimit);
@@ -57,11 +57,10 @@ void ConnectionStore::add_chunk() {
   constexpr std::size_t kChunksPerSlab = 32;
   if (chunks_.size() < kChunksPerSlab || chunks_.size() % kChunksPerSlab == 0) {
     const std::size_t bytes = chunks_.size() < kChunksPerSlab ? kChunkBytes : kChunksPerSlab * kChunkBytes;
-    std::unique_ptr<unsigned char, Free> slab(static_cast<unsigned char*>(allocate_table_memory(bytes)));
-    slabs_.push_back(std::move(slab));  // frees the slab if it throws
+    slabs_.emplace_back(bytes);
   }
   const std::size_t in_slab = chunks_.size() < kChunksPerSlab ? 0 : chunks_.size() % kChunksPerSlab;
-  chunks_.push_back(slabs_.back().get() + in_slab * kChunkBytes);
+  chunks_.push_back(slabs_.back().data() + in_slab * kChunkBytes);
 }
 
 RecordId ConnectionStore::add_record(const Pair& pair) {
@@ -99,12 +98,12 @@ bool ConnectionStore::is_pair(RecordId record, const Pair& pair) const {
 RecordId ConnectionStore::find_or_add_record(const Pair& pair) {
   const auto hash = static_cast<std::uint32_t>(pair.hash);
   std::size_t slot = hash & index_mask_;
-  for (; index_[slot].record != kNoRecord; slot = (slot + 1) & index_mask_) {
+  for (; index_[slot].entry != 0; slot = (slot + 1) & index_mask_) {
     const Slot& s = index_[slot];
-    if (s.hash == hash && is_pair(s.record, pair)) return s.record;
+    if (s.hash == hash && is_pair(s.record(), pair)) return s.record();
   }
   const RecordId id = add_record(pair);
-  index_[slot] = Slot{id, hash};
+  index_[slot] = Slot{id + 1, hash};
   if (++record_count_ * 4 > index_.size() * 3) grow_index();
   return id;
 }
@@ -114,7 +113,7 @@ void ConnectionStore::grow_index() { resize_index(index_.size() * 2); }
 void ConnectionStore::resize_index(std::size_t slots) {
   // Slots are placed by 32 bits of the hash.
   if (std::uint64_t{slots} > (std::uint64_t{1} << 32)) throw std::bad_alloc();
-  LargeTable<Slot> bigger(slots, Slot{kNoRecord, 0});
+  LargeTable<Slot> bigger(slots);
   const std::size_t mask = bigger.size() - 1;
   // The old slots are read in order and their new places fetched a fixed
   // distance ahead, so that the scattered writes overlap.
@@ -123,9 +122,9 @@ void ConnectionStore::resize_index(std::size_t slots) {
   for (std::size_t i = 0; i < old_size; ++i) {
     if (i + kAhead < old_size) prefetch(&bigger[index_[i + kAhead].hash & mask]);
     const Slot& s = index_[i];
-    if (s.record == kNoRecord) continue;
+    if (s.entry == 0) continue;
     std::size_t slot = s.hash & mask;
-    while (bigger[slot].record != kNoRecord) slot = (slot + 1) & mask;
+    while (bigger[slot].entry != 0) slot = (slot + 1) & mask;
     bigger[slot] = s;
   }
   index_.swap(bigger);

@@ -201,9 +201,11 @@ class ConnectionStore {
   static constexpr std::size_t kPinLength = 5;
   static constexpr std::size_t kHeader = 6;
 
+  // A free slot is all zero bits, so that a new index needs no writing.
   struct Slot {
-    RecordId record;     // kNoRecord: the slot is free
-    std::uint32_t hash;  // the pair hash's low 32 bits, which place the slot
+    std::uint32_t entry;  // 1 + the record's id; 0: the slot is free
+    std::uint32_t hash;   // the pair hash's low 32 bits, which place the slot
+    RecordId record() const { return entry - 1; }
   };
   static constexpr std::uint32_t kNoRun = UINT32_MAX;
   // A run of a side's ids, order_[side][begin, end), walked from its end.
@@ -253,12 +255,12 @@ class ConnectionStore {
     const auto h = static_cast<std::uint32_t>(pair.hash);
     const std::size_t home = h & index_mask_;
     const Slot* slot = &index_[home];
-    if (slot->record == kNoRecord) return;
+    if (slot->entry == 0) return;
     if (slot->hash != h) {
       slot = &index_[(home + 1) & index_mask_];
-      if (slot->record == kNoRecord || slot->hash != h) return;
+      if (slot->entry == 0 || slot->hash != h) return;
     }
-    const unsigned char* record = at(slot->record);
+    const unsigned char* record = at(slot->record());
     prefetch(record);
     // The slot may name another pair, whose record may end its chunk: the
     // address is worked out as a number, and a prefetch never faults.
@@ -275,11 +277,8 @@ class ConnectionStore {
   // net_of for a record whose recorded net `net` has been merged.
   NetNumber net_of_merged(Side side, RecordId record, NetNumber net);
 
-  struct Free {
-    void operator()(unsigned char* p) const { std::free(p); }
-  };
-  std::vector<std::unique_ptr<unsigned char, Free>> slabs_;  // the memory of chunks_
-  std::vector<unsigned char*> chunks_;                       // of records
+  std::vector<TableMemory> slabs_;      // the memory of chunks_
+  std::vector<unsigned char*> chunks_;  // of records
   std::size_t next_unit_ = 0;  // where the next record goes, in units of 4 bytes
   std::size_t record_count_ = 0;
   LargeTable<Slot> index_;            // open addressing, linear probing

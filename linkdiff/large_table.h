@@ -1,47 +1,63 @@
 #ifndef LINKDIFF_LARGE_TABLE_H_
 #define LINKDIFF_LARGE_TABLE_H_
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
 #include <type_traits>
+#include <utility>
 
 namespace linkdiff {
 
-// Allocates `bytes` of memory for a table that is read in random order: from
-// 2 MiB on, aligned to 2 MiB and, where the system offers it, asked to be
-// backed by large pages, so that reads far apart do not each miss the
-// processor's address cache. Never returns null: throws std::bad_alloc.
-// Free with std::free.
-void* allocate_table_memory(std::size_t bytes);
+// A block of `bytes` of memory for a table that is read in random order,
+// every byte zero: from 2 MiB on, aligned to 2 MiB and, where the system
+// offers it, asked to be backed by large pages, so that reads far apart do
+// not each miss the processor's address cache. A large block comes from the
+// system already zero and is not written here, so its pages cost nothing
+// until they are first touched. Throws std::bad_alloc.
+class TableMemory {
+ public:
+  TableMemory() = default;
+  explicit TableMemory(std::size_t bytes);
 
-// A fixed number of trivially copyable values in such memory.
+  unsigned char* data() const { return data_; }
+
+  void swap(TableMemory& other) {
+    block_.swap(other.block_);
+    std::swap(data_, other.data_);
+  }
+
+ private:
+  struct Free {
+    void operator()(void* p) const { std::free(p); }
+  };
+  std::unique_ptr<void, Free> block_;  // as allocated; data_ lies inside it
+  unsigned char* data_ = nullptr;
+};
+
+// A fixed number of trivially copyable values in such memory, each of them
+// all zero bytes at first: the type must take that as its empty value.
 template <typename T>
 class LargeTable {
   static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
 
  public:
   LargeTable() = default;
-  LargeTable(std::size_t size, const T& value)
-      : values_(static_cast<T*>(allocate_table_memory(size * sizeof(T)))), size_(size) {
-    std::uninitialized_fill(values_.get(), values_.get() + size, value);
-  }
+  explicit LargeTable(std::size_t size) : memory_(size * sizeof(T)), size_(size) {}
 
-  T& operator[](std::size_t i) { return values_.get()[i]; }
-  const T& operator[](std::size_t i) const { return values_.get()[i]; }
+  T& operator[](std::size_t i) { return values()[i]; }
+  const T& operator[](std::size_t i) const { return values()[i]; }
   std::size_t size() const { return size_; }
 
   void swap(LargeTable& other) {
-    values_.swap(other.values_);
+    memory_.swap(other.memory_);
     std::swap(size_, other.size_);
   }
 
  private:
-  struct Free {
-    void operator()(T* p) const { std::free(p); }
-  };
-  std::unique_ptr<T, Free> values_;
+  T* values() const { return reinterpret_cast<T*>(memory_.data()); }
+
+  TableMemory memory_;
   std::size_t size_ = 0;
 };
 
