@@ -10,6 +10,10 @@ void remove_equal_nets(ConnectionStore& store) {
     if (store.is_empty(kTestSide, test) || store.one_sided_count(kTestSide, test) != 0) continue;
     ConnectionStore::Walk walk = store.walk(kTestSide, test);
     const NetNumber reference = store.net_of(kReferenceSide, walk.next());
+    // As each record is on one net of a side, the nets are equal exactly
+    // when they are the same size and every pin of the test net lies on the
+    // reference net: the sizes are compared first, without a walk.
+    if (store.pin_count(kTestSide, test) != store.pin_count(kReferenceSide, reference)) continue;
     bool all_on_reference = true;
     for (RecordId r = walk.next(); r != kNoRecord; r = walk.next()) {
       if (store.net_of(kReferenceSide, r) != reference) {
@@ -17,13 +21,7 @@ void remove_equal_nets(ConnectionStore& store) {
         break;
       }
     }
-    // Every pin of the test net lies on the reference net; as each record is
-    // on one net of a side, the nets are equal exactly when they are the
-    // same size.
-    if (!all_on_reference ||
-        store.pin_count(kTestSide, test) != store.pin_count(kReferenceSide, reference)) {
-      continue;
-    }
+    if (!all_on_reference) continue;
     store.release_net(kTestSide, test);
     store.release_net(kReferenceSide, reference);
   }
