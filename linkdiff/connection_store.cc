@@ -42,7 +42,7 @@ bool same_text(const char* a, const char* b, std::size_t length) {
 }  // namespace
 
 ConnectionStore::ConnectionStore()
-    : index_(kFirstSlots), index_mask_(kFirstSlots - 1) {
+    : index_(kFirstSlots) {
   for (int side = 0; side < 2; ++side) {
     nets_[side].resize(kNetLimit);
     merged_into_[side].resize(kNetLimit);
@@ -97,8 +97,8 @@ bool ConnectionStore::is_pair(RecordId record, const Pair& pair) const {
 
 RecordId ConnectionStore::find_or_add_record(const Pair& pair) {
   const auto hash = static_cast<std::uint32_t>(pair.hash);
-  std::size_t slot = hash & index_mask_;
-  for (; index_[slot].entry != 0; slot = (slot + 1) & index_mask_) {
+  std::size_t slot = home_slot(hash);
+  for (; index_[slot].entry != 0; slot = next_slot(slot)) {
     const Slot& s = index_[slot];
     if (s.hash == hash && is_pair(s.record(), pair)) return s.record();
   }
@@ -113,32 +113,26 @@ void ConnectionStore::grow_index() { resize_index(index_.size() * 2); }
 void ConnectionStore::resize_index(std::size_t slots) {
   // Slots are placed by 32 bits of the hash.
   if (std::uint64_t{slots} > (std::uint64_t{1} << 32)) throw std::bad_alloc();
-  LargeTable<Slot> bigger(slots);
-  const std::size_t mask = bigger.size() - 1;
-  // The old slots are read in order and their new places fetched a fixed
-  // distance ahead, so that the scattered writes overlap.
-  constexpr std::size_t kAhead = 16;
-  const std::size_t old_size = index_.size();
-  for (std::size_t i = 0; i < old_size; ++i) {
-    if (i + kAhead < old_size) prefetch(&bigger[index_[i + kAhead].hash & mask]);
-    const Slot& s = index_[i];
+  LargeTable<Slot> old(slots);
+  index_.swap(old);
+  // The old slots stand nearly in the order of their hashes, so read in
+  // order they land in the new index nearly in order too.
+  for (std::size_t i = 0; i < old.size(); ++i) {
+    const Slot& s = old[i];
     if (s.entry == 0) continue;
-    std::size_t slot = s.hash & mask;
-    while (bigger[slot].entry != 0) slot = (slot + 1) & mask;
-    bigger[slot] = s;
+    std::size_t slot = home_slot(s.hash);
+    while (index_[slot].entry != 0) slot = next_slot(slot);
+    index_[slot] = s;
   }
-  index_.swap(bigger);
-  index_mask_ = mask;
 }
 
 void ConnectionStore::expect_input_bytes(std::uint64_t bytes) {
-  // Files of the usual layouts hold a pair in every 11 to 13 bytes, and two
-  // files to compare share most of their pairs: a slot for every 16 bytes of
-  // both leaves the index between three eighths and three quarters full for
-  // them, as growing it would.
-  std::size_t slots = index_.size();
-  while (slots < (std::size_t{1} << 31) && std::uint64_t{slots} * 16 < bytes) slots *= 2;
-  if (slots > index_.size()) resize_index(slots);
+  // Files of the usual layouts hold a pair in every 10 to 13 bytes, and two
+  // files to compare share most of their pairs: a slot for every 12 bytes of
+  // both leaves the index between a half and two thirds full for them, short
+  // of the three quarters at which it grows.
+  const std::uint64_t slots = std::min<std::uint64_t>(bytes / 12, std::uint64_t{1} << 31);
+  if (slots > index_.size()) resize_index(static_cast<std::size_t>(slots));
 }
 
 void ConnectionStore::expect_side_bytes(Side side, std::uint64_t bytes) {
@@ -155,10 +149,12 @@ ConnectionStore::Entered ConnectionStore::enter_pins(Side side, const Pair* pair
   constexpr std::size_t kSlotAhead = 24;
   constexpr std::size_t kRecordAhead = 8;
   for (std::size_t i = 0; i < count && i < kSlotAhead; ++i) {
-    prefetch(&index_[pairs[i].hash & index_mask_]);
+    prefetch(&index_[home_slot(static_cast<std::uint32_t>(pairs[i].hash))]);
   }
   for (std::size_t i = 0; i < count; ++i) {
-    if (i + kSlotAhead < count) prefetch(&index_[pairs[i + kSlotAhead].hash & index_mask_]);
+    if (i + kSlotAhead < count) {
+      prefetch(&index_[home_slot(static_cast<std::uint32_t>(pairs[i + kSlotAhead].hash))]);
+    }
     if (i + kRecordAhead < count) prefetch_record(pairs[i + kRecordAhead]);
     const Refusal refusal = link_pin(side, find_or_add_record(pairs[i]), pairs[i].net);
     if (refusal != Refusal::kNone) return Entered{refusal, i};

@@ -245,6 +245,16 @@ class ConnectionStore {
     store16(at(record) + kNet + 2 * side, static_cast<std::uint16_t>(net));
   }
 
+  // The slot where the index begins to look for a pair hash's low 32 bits
+  // `hash`: its place in the index when the hashes' range is laid over the
+  // index, so that the index may have any size and keeps the slots of
+  // close hashes close.
+  std::size_t home_slot(std::uint32_t hash) const {
+    return static_cast<std::size_t>((std::uint64_t{hash} * index_.size()) >> 32);
+  }
+  // The slot looked at after `slot`: the first follows the last.
+  std::size_t next_slot(std::size_t slot) const { return slot + 1 == index_.size() ? 0 : slot + 1; }
+
   RecordId find_or_add_record(const Pair& pair);
   bool is_pair(RecordId record, const Pair& pair) const;
   // Asks for the record that the index holds for the pair's hash, if it
@@ -253,11 +263,11 @@ class ConnectionStore {
   // would run into the next cache line, that line too.
   void prefetch_record(const Pair& pair) const {
     const auto h = static_cast<std::uint32_t>(pair.hash);
-    const std::size_t home = h & index_mask_;
+    const std::size_t home = home_slot(h);
     const Slot* slot = &index_[home];
     if (slot->entry == 0) return;
     if (slot->hash != h) {
-      slot = &index_[(home + 1) & index_mask_];
+      slot = &index_[next_slot(home)];
       if (slot->entry == 0 || slot->hash != h) return;
     }
     const unsigned char* record = at(slot->record());
@@ -282,7 +292,6 @@ class ConnectionStore {
   std::size_t next_unit_ = 0;  // where the next record goes, in units of 4 bytes
   std::size_t record_count_ = 0;
   LargeTable<Slot> index_;            // open addressing, linear probing
-  std::size_t index_mask_ = 0;        // index_.size() - 1
   std::vector<char> names_;           // the texts of net names, back to back
   std::vector<Net> nets_[2];          // kNetLimit slots a side; slot 0 unused
   std::vector<RecordId> order_[2];    // per side, ids in the order entered

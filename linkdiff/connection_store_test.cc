@@ -126,6 +126,19 @@ TEST_F(ConnectionStoreTest, ManyComponentsAndPinsStayApart) {
   EXPECT_EQ(store_.net_of(kTestSide, records(kReferenceSide, 1).at(0)), 300u);
 }
 
+// Sized for the inputs, the index may hold any number of slots, and the
+// search for a pair runs on from the last slot to the first.
+TEST_F(ConnectionStoreTest, AnIndexOfAnySizeFindsEveryPairAgain) {
+  store_.expect_input_bytes(12 * 1001);
+  constexpr int kPairs = 3000;  // the index grows twice on the way
+  for (int i = 0; i < kPairs; ++i) enter(kTestSide, "R" + std::to_string(i), "1", 1 + i % 1999);
+  for (int i = 0; i < kPairs; ++i) {
+    enter(kReferenceSide, "R" + std::to_string(i), "1", 1);
+    ASSERT_EQ(store_.net_of(kTestSide, records(kReferenceSide, 1).at(0)), NetNumber(1 + i % 1999)) << i;
+    ASSERT_EQ(try_enter(kTestSide, "R" + std::to_string(i), "1", 5), kDuplicate) << i;
+  }
+}
+
 TEST_F(ConnectionStoreTest, AMergedNetHoldsTheKeptListThenTheAbsorbedOne) {
   enter(kTestSide, "A", "1", 1);
   enter(kTestSide, "B", "1", 1);
