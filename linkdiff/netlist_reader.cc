@@ -8,6 +8,14 @@
 #include <string>
 #include <system_error>
 
+// Where SSE2 is there (always on x86-64) the reader scans blocks of 64 bytes
+// for whole tokens; elsewhere, and with LINKDIFF_PORTABLE_SCAN (to test that
+// way), it takes a token at a time.
+#if defined(__SSE2__) && !defined(LINKDIFF_PORTABLE_SCAN)
+#define LINKDIFF_SCAN_BLOCKS 1
+#include <emmintrin.h>
+#endif
+
 #include "common/program_run.h"
 #include "linkdiff/read_ahead.h"
 
@@ -53,21 +61,21 @@ constexpr std::array<unsigned char, 256> make_fold(bool keep_case) {
 // 32 and 127 is skipped, a CR and a Ctrl-Z among them, which the source would
 // drop or turn into a line end: both are skipped all the same. A token that
 // holds only plain bytes and ends at a blank, tab, LF or CR LF is stored as it
-// stands. Anything else goes the byte-by-byte way: a backslash (which may
-// join lines), bytes that a token drops, and, when case is not kept, the
-// letters a to z.
+// stands, its letters folded when case is not kept. Anything else goes the
+// byte-by-byte way: a backslash (which may join lines) and bytes that a token
+// drops.
 enum RawClass : unsigned char {
   kRawSeparator,
   kRawPlain,
   kRawOther,
 };
 
-constexpr std::array<unsigned char, 256> make_raw_classes(bool keep_case) {
+constexpr std::array<unsigned char, 256> make_raw_classes() {
   std::array<unsigned char, 256> classes{};
   for (int c = 0; c < 256; ++c) {
     if (c <= ' ' || c == 127) {
       classes[c] = kRawSeparator;
-    } else if (c < 127 && c != '\\' && (keep_case || c < 'a' || c > 'z')) {
+    } else if (c < 127 && c != '\\') {
       classes[c] = kRawPlain;
     } else {
       classes[c] = kRawOther;
@@ -76,17 +84,7 @@ constexpr std::array<unsigned char, 256> make_raw_classes(bool keep_case) {
   return classes;
 }
 
-constexpr std::array<unsigned char, 256> kRawKeepCase = make_raw_classes(true);
-constexpr std::array<unsigned char, 256> kRawUpperCase = make_raw_classes(false);
-constexpr const unsigned char* kRawKeepCaseTable = kRawKeepCase.data();
-
-// Where the run of plain bytes from `p` ends: at `end` or at the first byte
-// of `raw` class other than kRawPlain.
-const unsigned char* plain_bytes_end(const unsigned char* p, const unsigned char* end,
-                                     const unsigned char* raw) {
-  while (p != end && raw[*p] == kRawPlain) ++p;
-  return p;
-}
+constexpr std::array<unsigned char, 256> kRaw = make_raw_classes();
 
 #if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 constexpr bool kWordScan = true;
@@ -94,13 +92,49 @@ constexpr bool kWordScan = true;
 constexpr bool kWordScan = false;
 #endif
 
-// plain_bytes_end for the classes of kept case, eight bytes at a time: a
-// token's length then costs no branch that depends on it. A byte is plain
-// unless it is below 33, 127, 128 or more, or a backslash; each test below
-// marks the high bit of its bytes, exactly so for the lowest marked byte
-// (a borrow only runs upwards from a marked byte).
-const unsigned char* kept_case_plain_end(const unsigned char* p, const unsigned char* end) {
+#if defined(LINKDIFF_SCAN_BLOCKS)
+// The bytes of a 64-byte block, one bit each (bit i for byte i), in the
+// classes that the block scan tells apart.
+struct BlockBits {
+  std::uint64_t plain;   // 33 to 126 but the backslash
+  std::uint64_t blanks;  // space, tab, line feed: the bytes that end a token
+  std::uint64_t line_feeds;
+  std::uint64_t backslashes;
+};
+
+inline BlockBits block_bits(const unsigned char* p) {
+  BlockBits bits{0, 0, 0, 0};
+  for (int i = 0; i < 64; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    // Moved up by 95, the bytes 33 to 126 are those below -34 (signed).
+    const __m128i printable =
+        _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(95)), _mm_set1_epi8(-34));
+    const __m128i backslash = _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'));
+    const __m128i line_feed = _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'));
+    const __m128i blank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
+                                                    _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))),
+                                       line_feed);
+    const auto bits_of = [i](__m128i marked) {
+      return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(marked))) << i;
+    };
+    bits.plain |= bits_of(_mm_andnot_si128(backslash, printable));
+    bits.blanks |= bits_of(blank);
+    bits.line_feeds |= bits_of(line_feed);
+    bits.backslashes |= bits_of(backslash);
+  }
+  return bits;
+}
+#endif
+
+// Where the run of plain bytes from `p` ends: at `end` or at the first byte
+// that is not plain. The scan of 8 bytes at a time costs no branch that
+// depends on a token's length.
+const unsigned char* plain_end(const unsigned char* p, const unsigned char* end) {
   if constexpr (kWordScan) {
+    // A byte is plain unless it is below 33, 127, 128 or more, or a
+    // backslash; each test below marks the high bit of its bytes, exactly so
+    // for the lowest marked byte (a borrow only runs upwards from a marked
+    // byte).
     constexpr std::uint64_t kOnes = 0x0101010101010101u;
     constexpr std::uint64_t kHigh = 0x8080808080808080u;
     for (; end - p >= 8; p += 8) {
@@ -113,7 +147,31 @@ const unsigned char* kept_case_plain_end(const unsigned char* p, const unsigned 
       if ((marked & kHigh) != 0) return p + (__builtin_ctzll(marked & kHigh) >> 3);
     }
   }
-  return plain_bytes_end(p, end, kRawKeepCaseTable);
+  while (p != end && kRaw[*p] == kRawPlain) ++p;
+  return p;
+}
+
+// Turns the letters a to z among the first `length` bytes of `text` into A
+// to Z, eight bytes at a time. Each byte is tested on its own, with no carry
+// between bytes: a letter is below 128 and its low seven bits from 'a' to
+// 'z'.
+void fold_letters(char* text, std::size_t length) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHigh = 0x8080808080808080u;
+  std::size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, text + i, 8);
+    const std::uint64_t low7 = w & ~kHigh;
+    const std::uint64_t from_a = low7 + kOnes * (128 - 'a');
+    const std::uint64_t past_z = low7 + kOnes * (128 - 'z' - 1);
+    const std::uint64_t letters = from_a & ~past_z & ~w & kHigh;
+    w ^= letters >> 2;  // 0x20 in each letter
+    std::memcpy(text + i, &w, 8);
+  }
+  for (; i < length; ++i) {
+    if (text[i] >= 'a' && text[i] <= 'z') text[i] = static_cast<char>(text[i] - 'a' + 'A');
+  }
 }
 
 constexpr std::array<ByteClass, 256> kClasses = make_classes();
@@ -125,7 +183,7 @@ constexpr std::array<unsigned char, 256> kUpperCase = make_fold(false);
 TokenReader::TokenReader(common::ByteSource& bytes, bool keep_case)
     : bytes_(bytes),
       fold_(keep_case ? kKeepCase.data() : kUpperCase.data()),
-      raw_(keep_case ? kRawKeepCase.data() : kRawUpperCase.data()) {}
+      keep_case_(keep_case) {}
 
 // The rest of take(): either put_back_ holds the byte seen after a lone
 // backslash, which is read now by the same rule, or the byte just read from
@@ -161,6 +219,12 @@ TokenReader::Result TokenReader::next(char* text) {
 }
 
 std::size_t TokenReader::next_batch(Found* found, std::size_t max, char* texts, Result* stop) {
+  return keep_case_ ? next_batch_as<true>(found, max, texts, stop)
+                    : next_batch_as<false>(found, max, texts, stop);
+}
+
+template <bool kKeepCase>
+std::size_t TokenReader::next_batch_as(Found* found, std::size_t max, char* texts, Result* stop) {
   // The reader's state, in locals while tokens are taken whole from the
   // buffer; written back before the byte-by-byte way and at the end.
   const unsigned char* p = bytes_.buffered();
@@ -169,6 +233,28 @@ std::size_t TokenReader::next_batch(Found* found, std::size_t max, char* texts, 
   int lookahead = lookahead_;
   char* text = texts;
   std::size_t count = 0;
+  // Stores the plain token of `length` bytes at `start`, which are followed
+  // by at least one more in the buffer, as the next one found.
+  const auto take_whole = [&](const unsigned char* start, std::size_t length) {
+    std::uint64_t hash;
+    if (length <= 16 && end - start >= 16) {
+      // A short token is copied as one block, into the room behind it, and
+      // hashed where it stands unless its letters change.
+      std::memcpy(text, start, 16);
+      if constexpr (kKeepCase) {
+        hash = hash_padded(reinterpret_cast<const char*>(start), length);
+      } else {
+        fold_letters(text, 16);
+        hash = hash_padded(text, length);
+      }
+    } else {
+      std::memcpy(text, start, length);
+      if constexpr (!kKeepCase) fold_letters(text, length);
+      hash = hash_padded(text, length);
+    }
+    found[count++] = Found{std::string_view(text, length), hash, line};
+    text += length;
+  };
   *stop = Result::kToken;
   while (count < max) {
     if (lookahead == kEnd) {
@@ -176,10 +262,62 @@ std::size_t TokenReader::next_batch(Found* found, std::size_t max, char* texts, 
       break;
     }
     if (lookahead == '\n') ++line;
-    // The separator in lookahead is dealt with. Scan the buffered bytes for
-    // the next token and take it whole where it is plain.
+    lookahead = ' ';  // dealt with
+#if defined(LINKDIFF_SCAN_BLOCKS)
+    // Tokens 64 bytes at a time, while the buffer holds a block and the 16
+    // bytes that the last token in it may copy. A token is taken where it is
+    // plain, lies in the block and ends at a blank; between tokens blanks are
+    // skipped and so is a backslash before a line feed, with that line feed.
+    // Any other byte stops the block scan before it: the way below takes it.
+    bool stuck = false;
+    while (!stuck && count < max && end - p >= 64 + 16) {
+      const BlockBits bits = block_bits(p);
+      // p stands between tokens, as if a blank came before it.
+      const std::uint64_t joins =
+          bits.backslashes & (bits.line_feeds >> 1) & ((bits.blanks << 1) | 1);
+      const std::uint64_t other = ~(bits.plain | bits.blanks | joins | (joins << 1));
+      std::uint64_t line_ends = bits.line_feeds & ~(joins << 1);
+      // The first bytes of the plain runs, and the bytes just behind them:
+      // the k-th run is from the k-th start to the k-th stop.
+      std::uint64_t starts = bits.plain & ~(bits.plain << 1);
+      std::uint64_t stops = ~bits.plain & (bits.plain << 1);
+      // Where the scan of this block ends, between tokens.
+      unsigned scanned = other == 0 ? 64 : static_cast<unsigned>(__builtin_ctzll(other));
+      stuck = other != 0;
+      while (starts != 0) {
+        const auto first = static_cast<unsigned>(__builtin_ctzll(starts));
+        if (first >= scanned) break;
+        if (stops == 0 || static_cast<unsigned>(__builtin_ctzll(stops)) == scanned) {
+          // The token goes on into the next block, or ends at a byte that
+          // the way below must see: it starts there, unless it fills the
+          // whole block (then it is a long one, for the way below too).
+          scanned = first;
+          stuck = stuck || first == 0;
+          break;
+        }
+        const auto last = static_cast<unsigned>(__builtin_ctzll(stops));
+        const std::uint64_t before = (std::uint64_t{1} << first) - 1;
+        for (std::uint64_t ends = line_ends & before; ends != 0; ends &= ends - 1) ++line;
+        line_ends &= ~before;
+        take_whole(p + first, last - first);
+        starts &= starts - 1;
+        stops &= stops - 1;
+        if (count == max) {
+          scanned = last;
+          stuck = false;
+          break;
+        }
+      }
+      const std::uint64_t before = scanned == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << scanned) - 1;
+      for (std::uint64_t ends = line_ends & before; ends != 0; ends &= ends - 1) ++line;
+      p += scanned;
+    }
+    if (count == max) break;
+#endif
+    // The buffered bytes, a token at a time: the next token is taken whole
+    // where it is plain.
     for (;;) {
-      while (p != end && raw_[*p] == kRawSeparator) {
+      while (p != end && kRaw[*p] == kRawSeparator) {
         line += *p == '\n';
         ++p;
       }
@@ -194,9 +332,11 @@ std::size_t TokenReader::next_batch(Found* found, std::size_t max, char* texts, 
         break;
       }
     }
-    if (p != end && raw_[*p] == kRawPlain) {
+    if (p != end && kRaw[*p] == kRawPlain) {
       const unsigned char* const start = p;
-      p = raw_ == kRawKeepCaseTable ? kept_case_plain_end(p, end) : plain_bytes_end(p, end, raw_);
+      // A run longer than any token goes the byte-by-byte way, to its fault.
+      const std::size_t left = static_cast<std::size_t>(end - start);
+      p = plain_end(p, left > kMaxToken + 1 ? start + kMaxToken + 1 : end);
       const auto length = static_cast<std::size_t>(p - start);
       if (p != end && length <= kMaxToken) {
         int ends = kNothing;  // the byte that ends the token, as the source gives it
@@ -208,18 +348,7 @@ std::size_t TokenReader::next_batch(Found* found, std::size_t max, char* texts, 
           ++after;
         }
         if (ends != kNothing) {
-          std::uint64_t hash;
-          if (length <= 16 && end - start >= 16) {
-            // A short token is copied as one block, into the room behind
-            // it, and hashed where it stands.
-            std::memcpy(text, start, 16);
-            hash = hash_padded(reinterpret_cast<const char*>(start), length);
-          } else {
-            std::memcpy(text, start, length);
-            hash = hash_padded(text, length);
-          }
-          found[count++] = Found{std::string_view(text, length), hash, line};
-          text += length;
+          take_whole(start, length);
           lookahead = ends;
           p = after;
           continue;

@@ -103,10 +103,13 @@ class TokenReader {
   }
   int take_slowly();
   Result next_slowly(char* text);
+  // next_batch, for case kept or not.
+  template <bool kKeepCase>
+  std::size_t next_batch_as(Found* found, std::size_t max, char* texts, Result* stop);
 
   common::ByteSource& bytes_;
   const unsigned char* fold_;  // byte to stored byte
-  const unsigned char* raw_;   // byte to its class in the whole-token scan
+  const bool keep_case_;
   int lookahead_ = 0;          // skipped like a blank at the start
   int put_back_ = kNothing;    // the byte seen after a lone backslash
   std::uint64_t line_ = 1;

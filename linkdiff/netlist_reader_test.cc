@@ -38,9 +38,23 @@ struct Case {
   std::string expected;
 };
 
+// Each case also stands behind 1 to 70 blanks, which change nothing, so
+// that its bytes meet every place in the reader's 64-byte blocks; and, unless
+// its last byte is a backslash (which would then no longer vanish), in front
+// of 100 blanks, so that the block scan takes it rather than the way for the
+// last bytes of the input.
 void check(const std::vector<Case>& cases, bool keep_case = true) {
   for (const Case& c : cases) {
     EXPECT_EQ(tokens_of(c.input, keep_case), c.expected) << c.what;
+    const bool may_follow = c.input.empty() || c.input.back() != '\\';
+    for (std::size_t blanks = 1; blanks <= 70; ++blanks) {
+      const std::string moved = std::string(blanks, ' ') + c.input;
+      EXPECT_EQ(tokens_of(moved, keep_case), c.expected) << c.what << ", after " << blanks;
+      if (may_follow) {
+        EXPECT_EQ(tokens_of(moved + std::string(100, ' '), keep_case), c.expected)
+            << c.what << ", after " << blanks << " and before 100 blanks";
+      }
+    }
   }
 }
 
@@ -59,6 +73,16 @@ TEST(TokenReaderTest, SortsBytesIntoTheirClasses) {
       {"every printable byte is stored", "!\"#$%&'()*+,-./~{|}", "!\"#$%&'()*+,-./~{|}@1 end@1"},
       {"an empty input has no token", "", "end@1"},
       {"a final Ctrl-Z is not part of the text", "A\n\x1a", "A@1 end@2"},
+      {"runs of separators longer than a block count their line ends",
+       "A" + std::string(70, ' ') + "\n\t\r\n" + std::string(67, '\n') + "\x01\x7f B \x1a C",
+       "A@1 B@70 C@70 end@70"},
+      {"tokens of 15 to 17 and of 63 to 65 bytes",
+       "ABCDEFGHIJKLMNO ABCDEFGHIJKLMNOP\nABCDEFGHIJKLMNOPQ\r\n" + std::string(63, 'x') + " " +
+           std::string(64, 'y') + "\t" + std::string(65, 'z') + "\n1",
+       "ABCDEFGHIJKLMNO@1 ABCDEFGHIJKLMNOP@1 ABCDEFGHIJKLMNOPQ@2 " + std::string(63, 'x') + "@3 " +
+           std::string(64, 'y') + "@3 " + std::string(65, 'z') + "@3 1@4 end@4"},
+      {"a long token with a dropped byte past its first block",
+       "ABCDEFGHIJKLMNOPQRS\x80TUVWXYZ\\" "1 2", "ABCDEFGHIJKLMNOPQRSTUVWXYZ\\1@1 2@1 end@1"},
   });
 }
 
@@ -85,9 +109,32 @@ TEST(TokenReaderTest, TheEndOfTheInputEndsATokenLikeALineEnd) {
 }
 
 TEST(TokenReaderTest, FoldsLettersOnlyWhenCaseIsNotKept) {
-  check({{"letters a to z become upper case, nothing else changes", "u1 aZ9_{}\x80x", "U1@1 AZ9_{}X@1 end@1"}},
+  check({{"letters a to z become upper case, nothing else changes", "u1 aZ9_{}\x80x", "U1@1 AZ9_{}X@1 end@1"},
+         {"also in long tokens, next to the bytes around the letters",
+          "`az{@AZ[abcdefghijklmnopqrstuvwxyz ab\\\ncd\x01" "ef xy\r\n" + std::string(40, 'q'),
+          "`AZ{@AZ[ABCDEFGHIJKLMNOPQRSTUVWXYZ@1 ABCDEF@1 XY@1 " + std::string(40, 'Q') + "@2 end@2"}},
         false);
   check({{"kept as they stand by default", "u1 aZ", "u1@1 aZ@1 end@1"}});
+}
+
+TEST(TokenReaderTest, HashesEveryTokenAsItsText) {
+  // Short tokens are hashed where they stand in the input, the rest once
+  // stored: every length gives hash_text of the stored text, also folded.
+  for (const bool keep_case : {true, false}) {
+    for (std::size_t length = 1; length <= 40; ++length) {
+      std::string token;
+      for (std::size_t i = 0; i < length; ++i) token += "aZ0_q~!x"[(i * 5 + length) % 8];
+      std::string stored = token;
+      if (!keep_case) std::transform(stored.begin(), stored.end(), stored.begin(), ::toupper);
+      for (const std::string& input : {token, token + std::string(100, ' ')}) {
+        common::ByteSource bytes(input);
+        TokenReader reader(bytes, keep_case);
+        ASSERT_EQ(reader.next(), TokenReader::Result::kToken);
+        EXPECT_EQ(reader.text(), stored);
+        EXPECT_EQ(reader.hash(), hash_text(stored)) << stored << " of " << input.size() << " bytes";
+      }
+    }
+  }
 }
 
 TEST(TokenReaderTest, StoresAtMost129Characters) {
