@@ -6,12 +6,15 @@
 #include <new>
 #include <utility>
 
+#include "linkdiff/text_hash.h"
 
 namespace linkdiff {
 
 namespace {
 
 constexpr std::size_t kFirstSlots = 1 << 10;
+// A first index holds ids below 2^kFirstIdBits - 1.
+constexpr unsigned kFirstIdBits = 12;
 
 // Copies `text` to `to`: a short one as one block of kRoom bytes, which may
 // run past its end (on both sides there is room for it).
@@ -42,7 +45,7 @@ bool same_text(const char* a, const char* b, std::size_t length) {
 }  // namespace
 
 ConnectionStore::ConnectionStore()
-    : index_(kFirstSlots) {
+    : index_(kFirstSlots), id_mask_((std::uint32_t{1} << kFirstIdBits) - 1) {
   for (int side = 0; side < 2; ++side) {
     nets_[side].resize(kNetLimit);
     merged_into_[side].resize(kNetLimit);
@@ -96,14 +99,15 @@ bool ConnectionStore::is_pair(RecordId record, const Pair& pair) const {
 }
 
 RecordId ConnectionStore::find_or_add_record(const Pair& pair) {
-  const auto hash = static_cast<std::uint32_t>(pair.hash);
-  std::size_t slot = home_slot(hash);
-  for (; index_[slot].entry != 0; slot = next_slot(slot)) {
-    const Slot& s = index_[slot];
-    if (s.hash == hash && is_pair(s.record(), pair)) return s.record();
+  const std::uint32_t tag = tag_of(pair.hash);
+  std::size_t slot = home_slot(static_cast<std::uint32_t>(pair.hash));
+  for (; index_[slot] != 0; slot = next_slot(slot)) {
+    const Slot s = index_[slot];
+    if (has_tag(s, tag) && is_pair(record_of(s), pair)) return record_of(s);
   }
   const RecordId id = add_record(pair);
-  index_[slot] = Slot{id + 1, hash};
+  if (id + std::uint64_t{1} > id_mask_) widen_ids(id);
+  index_[slot] = tag_of(pair.hash) | (id + 1);
   if (++record_count_ * 4 > index_.size() * 3) grow_index();
   return id;
 }
@@ -116,14 +120,33 @@ void ConnectionStore::resize_index(std::size_t slots) {
   LargeTable<Slot> old(slots);
   index_.swap(old);
   // The old slots stand nearly in the order of their hashes, so read in
-  // order they land in the new index nearly in order too.
+  // order they land in the new index nearly in order too. A slot keeps its
+  // bits; its place comes from its record's texts.
   for (std::size_t i = 0; i < old.size(); ++i) {
-    const Slot& s = old[i];
-    if (s.entry == 0) continue;
-    std::size_t slot = home_slot(s.hash);
-    while (index_[slot].entry != 0) slot = next_slot(slot);
+    const Slot s = old[i];
+    if (s == 0) continue;
+    const unsigned char* r = at(record_of(s));
+    const std::size_t component_length = r[kComponentLength];
+    const char* texts = reinterpret_cast<const char*>(r) + kHeader;
+    const std::uint64_t hash = hash_pair(hash_padded(texts, component_length),
+                                         hash_padded(texts + component_length, r[kPinLength]));
+    std::size_t slot = home_slot(static_cast<std::uint32_t>(hash));
+    while (index_[slot] != 0) slot = next_slot(slot);
     index_[slot] = s;
   }
+}
+
+void ConnectionStore::widen_ids(std::uint64_t id) {
+  unsigned bits = 1;
+  while (bits < 32 && (std::uint64_t{1} << bits) - 1 < id + 1) ++bits;
+  const std::uint32_t mask = bits == 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << bits) - 1;
+  if (mask <= id_mask_) return;
+  // The tag loses its lowest bits to the ids; the ids stay where they are.
+  for (std::size_t i = 0; i < index_.size(); ++i) {
+    const Slot s = index_[i];
+    if (s != 0) index_[i] = (s & ~mask) | (s & id_mask_);
+  }
+  id_mask_ = mask;
 }
 
 void ConnectionStore::expect_input_bytes(std::uint64_t bytes) {
@@ -131,6 +154,12 @@ void ConnectionStore::expect_input_bytes(std::uint64_t bytes) {
   // files to compare share most of their pairs: a slot for every 12 bytes of
   // both leaves the index between a half and two thirds full for them, short
   // of the three quarters at which it grows.
+  // A record takes at most 3 units of 4 bytes for every 5 bytes that its
+  // pair takes in a file ("AB 1 " becomes 9 bytes), and files of the usual
+  // layouts take fewer than one for every 4: ids up to half the input bytes
+  // leave room enough for them, and more is made when it is wanted. (The
+  // ids widen first, while the index is small.)
+  widen_ids(std::min<std::uint64_t>(bytes / 2, UINT32_MAX - 1));
   const std::uint64_t slots = std::min<std::uint64_t>(bytes / 12, std::uint64_t{1} << 31);
   if (slots > index_.size()) resize_index(static_cast<std::size_t>(slots));
 }

@@ -201,12 +201,18 @@ class ConnectionStore {
   static constexpr std::size_t kPinLength = 5;
   static constexpr std::size_t kHeader = 6;
 
-  // A free slot is all zero bits, so that a new index needs no writing.
-  struct Slot {
-    std::uint32_t entry;  // 1 + the record's id; 0: the slot is free
-    std::uint32_t hash;   // the pair hash's low 32 bits, which place the slot
-    RecordId record() const { return entry - 1; }
-  };
+  // A slot of the index is 32 bits: those of id_mask_ hold 1 + the id of a
+  // record, the bits above them the same bits of the high half of the
+  // record's pair hash (its tag), so that nearly every record of another
+  // pair is passed over unread. The low half of the hash places the slot
+  // (home_slot); an index that grows hashes the records' texts again. A
+  // free slot is all zero bits, so that a new index needs no writing.
+  using Slot = std::uint32_t;
+  std::uint32_t tag_of(std::uint64_t hash) const {
+    return static_cast<std::uint32_t>(hash >> 32) & ~id_mask_;
+  }
+  RecordId record_of(Slot slot) const { return (slot & id_mask_) - 1; }
+  bool has_tag(Slot slot, std::uint32_t tag) const { return (slot & ~id_mask_) == tag; }
   static constexpr std::uint32_t kNoRun = UINT32_MAX;
   // A run of a side's ids, order_[side][begin, end), walked from its end.
   struct Run {
@@ -262,15 +268,15 @@ class ConnectionStore {
   // one read brings in: its header and, where a record with the pair's texts
   // would run into the next cache line, that line too.
   void prefetch_record(const Pair& pair) const {
-    const auto h = static_cast<std::uint32_t>(pair.hash);
-    const std::size_t home = home_slot(h);
-    const Slot* slot = &index_[home];
-    if (slot->entry == 0) return;
-    if (slot->hash != h) {
-      slot = &index_[next_slot(home)];
-      if (slot->entry == 0 || slot->hash != h) return;
+    const std::size_t home = home_slot(static_cast<std::uint32_t>(pair.hash));
+    const std::uint32_t tag = tag_of(pair.hash);
+    Slot slot = index_[home];
+    if (slot == 0) return;
+    if (!has_tag(slot, tag)) {
+      slot = index_[next_slot(home)];
+      if (slot == 0 || !has_tag(slot, tag)) return;
     }
-    const unsigned char* record = at(slot->record());
+    const unsigned char* record = at(record_of(slot));
     prefetch(record);
     // The slot may name another pair, whose record may end its chunk: the
     // address is worked out as a number, and a prefetch never faults.
@@ -281,6 +287,8 @@ class ConnectionStore {
   void add_chunk();
   void grow_index();
   void resize_index(std::size_t slots);
+  // Makes room in the slots for record ids up to `id` + 1 at least.
+  void widen_ids(std::uint64_t id);
   Refusal link_pin(Side side, RecordId id, std::uint64_t net);
   void append_to_net(Side side, NetNumber net, RecordId id);
   NetNumber resolve(Side side, NetNumber net);
@@ -292,6 +300,7 @@ class ConnectionStore {
   std::size_t next_unit_ = 0;  // where the next record goes, in units of 4 bytes
   std::size_t record_count_ = 0;
   LargeTable<Slot> index_;            // open addressing, linear probing
+  std::uint32_t id_mask_;             // the bits of a slot that hold 1 + an id
   std::vector<char> names_;           // the texts of net names, back to back
   std::vector<Net> nets_[2];          // kNetLimit slots a side; slot 0 unused
   std::vector<RecordId> order_[2];    // per side, ids in the order entered

@@ -127,10 +127,12 @@ TEST_F(ConnectionStoreTest, ManyComponentsAndPinsStayApart) {
 }
 
 // Sized for the inputs, the index may hold any number of slots, and the
-// search for a pair runs on from the last slot to the first.
+// search for a pair runs on from the last slot to the first. The index grows
+// twice on the way, and the records' ids outgrow the room that their slots
+// had for them at first.
 TEST_F(ConnectionStoreTest, AnIndexOfAnySizeFindsEveryPairAgain) {
   store_.expect_input_bytes(12 * 1001);
-  constexpr int kPairs = 3000;  // the index grows twice on the way
+  constexpr int kPairs = 3000;
   for (int i = 0; i < kPairs; ++i) enter(kTestSide, "R" + std::to_string(i), "1", 1 + i % 1999);
   for (int i = 0; i < kPairs; ++i) {
     enter(kReferenceSide, "R" + std::to_string(i), "1", 1);
