@@ -125,11 +125,11 @@ void ConnectionStore::resize_index(std::size_t slots) {
   for (std::size_t i = 0; i < old.size(); ++i) {
     const Slot s = old[i];
     if (s == 0) continue;
-    const unsigned char* r = at(record_of(s));
-    const std::size_t component_length = r[kComponentLength];
-    const char* texts = reinterpret_cast<const char*>(r) + kHeader;
-    const std::uint64_t hash = hash_pair(hash_padded(texts, component_length),
-                                         hash_padded(texts + component_length, r[kPinLength]));
+    // Behind a record's texts there is room for hash_padded's reads.
+    const std::string_view c = component(record_of(s));
+    const std::string_view p = pin(record_of(s));
+    const std::uint64_t hash =
+        hash_pair(hash_padded(c.data(), c.size()), hash_padded(p.data(), p.size()));
     std::size_t slot = home_slot(static_cast<std::uint32_t>(hash));
     while (index_[slot] != 0) slot = next_slot(slot);
     index_[slot] = s;

@@ -92,6 +92,11 @@ constexpr bool kWordScan = true;
 constexpr bool kWordScan = false;
 #endif
 
+// For tests on the eight bytes of a word at once: 1 in each byte, and each
+// byte's high bit.
+constexpr std::uint64_t kByteOnes = 0x0101010101010101u;
+constexpr std::uint64_t kByteHighs = 0x8080808080808080u;
+
 #if defined(LINKDIFF_SCAN_BLOCKS)
 // The bytes of a 64-byte block, one bit each (bit i for byte i), in the
 // classes that the block scan tells apart.
@@ -135,16 +140,14 @@ const unsigned char* plain_end(const unsigned char* p, const unsigned char* end)
     // backslash; each test below marks the high bit of its bytes, exactly so
     // for the lowest marked byte (a borrow only runs upwards from a marked
     // byte).
-    constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    constexpr std::uint64_t kHigh = 0x8080808080808080u;
     for (; end - p >= 8; p += 8) {
       std::uint64_t w;
       std::memcpy(&w, p, 8);
-      const std::uint64_t backslash = w ^ (kOnes * '\\');
-      const std::uint64_t del = w ^ (kOnes * 127);
-      const std::uint64_t marked = ((w - kOnes * 33) & ~w) | w | ((backslash - kOnes) & ~backslash) |
-                                   ((del - kOnes) & ~del);
-      if ((marked & kHigh) != 0) return p + (__builtin_ctzll(marked & kHigh) >> 3);
+      const std::uint64_t backslash = w ^ (kByteOnes * '\\');
+      const std::uint64_t del = w ^ (kByteOnes * 127);
+      const std::uint64_t marked = ((w - kByteOnes * 33) & ~w) | w |
+                                   ((backslash - kByteOnes) & ~backslash) | ((del - kByteOnes) & ~del);
+      if ((marked & kByteHighs) != 0) return p + (__builtin_ctzll(marked & kByteHighs) >> 3);
     }
   }
   while (p != end && kRaw[*p] == kRawPlain) ++p;
@@ -156,16 +159,14 @@ const unsigned char* plain_end(const unsigned char* p, const unsigned char* end)
 // between bytes: a letter is below 128 and its low seven bits from 'a' to
 // 'z'.
 void fold_letters(char* text, std::size_t length) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  constexpr std::uint64_t kHigh = 0x8080808080808080u;
   std::size_t i = 0;
   for (; i + 8 <= length; i += 8) {
     std::uint64_t w;
     std::memcpy(&w, text + i, 8);
-    const std::uint64_t low7 = w & ~kHigh;
-    const std::uint64_t from_a = low7 + kOnes * (128 - 'a');
-    const std::uint64_t past_z = low7 + kOnes * (128 - 'z' - 1);
-    const std::uint64_t letters = from_a & ~past_z & ~w & kHigh;
+    const std::uint64_t low7 = w & ~kByteHighs;
+    const std::uint64_t from_a = low7 + kByteOnes * (128 - 'a');
+    const std::uint64_t past_z = low7 + kByteOnes * (128 - 'z' - 1);
+    const std::uint64_t letters = from_a & ~past_z & ~w & kByteHighs;
     w ^= letters >> 2;  // 0x20 in each letter
     std::memcpy(text + i, &w, 8);
   }
