@@ -6,6 +6,12 @@
 #include <new>
 #include <utility>
 
+// As in the reader, LINKDIFF_PORTABLE_SCAN tests the portable code on x86.
+#if defined(__SSE2__) && !defined(LINKDIFF_PORTABLE_SCAN)
+#define LINKDIFF_SSE2_COMPARE
+#include <emmintrin.h>
+#endif
+
 #include "linkdiff/text_hash.h"
 
 namespace linkdiff {
@@ -30,6 +36,13 @@ void copy_text(unsigned char* to, std::string_view text) {
 // each, kRoom bytes may be read.
 bool same_text(const char* a, const char* b, std::size_t length) {
   if (length > 16) return std::memcmp(a, b, length) == 0;
+#ifdef LINKDIFF_SSE2_COMPARE
+  // The bytes that differ, as bits; those past the text's end do not count.
+  const __m128i equal = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)),
+                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(b)));
+  const unsigned differ = ~static_cast<unsigned>(_mm_movemask_epi8(equal));
+  return (differ & ((1u << length) - 1)) == 0;
+#else
   std::uint64_t a0, b0, a1, b1;
   std::memcpy(&a0, a, 8);
   std::memcpy(&b0, b, 8);
@@ -40,12 +53,15 @@ bool same_text(const char* a, const char* b, std::size_t length) {
   const std::uint64_t mask0 = length >= 8 ? ~std::uint64_t{0} : ~(~std::uint64_t{0} << (8 * length));
   const std::uint64_t mask1 = length <= 8 ? 0 : length == 16 ? ~std::uint64_t{0} : ~(~std::uint64_t{0} << (8 * (length - 8)));
   return (((a0 ^ b0) & mask0) | ((a1 ^ b1) & mask1)) == 0;
+#endif
 }
 
 }  // namespace
 
 ConnectionStore::ConnectionStore()
-    : index_(kFirstSlots), id_mask_((std::uint32_t{1} << kFirstIdBits) - 1) {
+    : index_(kFirstSlots),
+      grow_at_(kFirstSlots * 3 / 4),
+      id_mask_((std::uint32_t{1} << kFirstIdBits) - 1) {
   for (int side = 0; side < 2; ++side) {
     nets_[side].resize(kNetLimit);
     merged_into_[side].resize(kNetLimit);
@@ -66,31 +82,34 @@ void ConnectionStore::add_chunk() {
   chunks_.push_back(slabs_.back().data() + in_slab * kChunkBytes);
 }
 
-RecordId ConnectionStore::add_record(const Pair& pair) {
+void ConnectionStore::begin_chunk() {
+  // A record never straddles two chunks: one that does not fit into the
+  // last chunk begins a new one.
+  next_unit_ = chunks_.size() * kChunkUnits;
+  if (next_unit_ + kChunkUnits >= kNoRecord) throw std::bad_alloc();  // ids are 32 bits
+  add_chunk();
+  chunk_end_ = chunks_.size() * kChunkUnits;
+}
+
+inline ConnectionStore::Found ConnectionStore::add_record(const Pair& pair) {
   const std::size_t units = (kHeader + pair.component.size() + pair.pin.size() + 3) / 4;
   // Each chunk keeps kRoom bytes free at its end for reads and copies past a
   // record's texts.
-  if (next_unit_ + units + kRoom / 4 > chunks_.size() * kChunkUnits) {
-    // A record never straddles two chunks: one that does not fit into the
-    // last chunk begins a new one.
-    next_unit_ = chunks_.size() * kChunkUnits;
-    if (next_unit_ + kChunkUnits >= kNoRecord) throw std::bad_alloc();  // ids are 32 bits
-    add_chunk();
-  }
+  if (next_unit_ + units + kRoom / 4 > chunk_end_) begin_chunk();
   const auto id = static_cast<RecordId>(next_unit_);
   next_unit_ += units;
   unsigned char* r = at(id);
+  // Not zero already: the copy of the record before may have run into them.
   store16(r + kNet, 0);
   store16(r + kNet + 2, 0);
   r[kComponentLength] = static_cast<unsigned char>(pair.component.size());
   r[kPinLength] = static_cast<unsigned char>(pair.pin.size());
   copy_text(r + kHeader, pair.component);
   copy_text(r + kHeader + pair.component.size(), pair.pin);
-  return id;
+  return Found{id, r};
 }
 
-bool ConnectionStore::is_pair(RecordId record, const Pair& pair) const {
-  const unsigned char* r = at(record);
+inline bool ConnectionStore::is_pair(const unsigned char* r, const Pair& pair) {
   const std::size_t component_length = r[kComponentLength];
   const char* texts = reinterpret_cast<const char*>(r) + kHeader;
   return component_length == pair.component.size() && r[kPinLength] == pair.pin.size() &&
@@ -98,18 +117,19 @@ bool ConnectionStore::is_pair(RecordId record, const Pair& pair) const {
          same_text(texts + component_length, pair.pin.data(), pair.pin.size());
 }
 
-RecordId ConnectionStore::find_or_add_record(const Pair& pair) {
+inline ConnectionStore::Found ConnectionStore::find_or_add_record(const Pair& pair) {
   const std::uint32_t tag = tag_of(pair.hash);
   std::size_t slot = home_slot(static_cast<std::uint32_t>(pair.hash));
-  for (; index_[slot] != 0; slot = next_slot(slot)) {
-    const Slot s = index_[slot];
-    if (has_tag(s, tag) && is_pair(record_of(s), pair)) return record_of(s);
+  for (Slot s; (s = index_[slot]) != 0; slot = next_slot(slot)) {
+    if (!has_tag(s, tag)) continue;
+    unsigned char* r = at(record_of(s));
+    if (is_pair(r, pair)) return Found{record_of(s), r};
   }
-  const RecordId id = add_record(pair);
-  if (id + std::uint64_t{1} > id_mask_) widen_ids(id);
-  index_[slot] = tag_of(pair.hash) | (id + 1);
-  if (++record_count_ * 4 > index_.size() * 3) grow_index();
-  return id;
+  const Found found = add_record(pair);
+  if (found.id + std::uint64_t{1} > id_mask_) widen_ids(found.id);
+  index_[slot] = tag | (found.id + 1);
+  if (++record_count_ > grow_at_) grow_index();
+  return found;
 }
 
 void ConnectionStore::grow_index() { resize_index(index_.size() * 2); }
@@ -119,6 +139,7 @@ void ConnectionStore::resize_index(std::size_t slots) {
   if (std::uint64_t{slots} > (std::uint64_t{1} << 32)) throw std::bad_alloc();
   LargeTable<Slot> old(slots);
   index_.swap(old);
+  grow_at_ = index_.size() * 3 / 4;  // three quarters full (the size is 2^32 at most)
   // The old slots stand nearly in the order of their hashes, so read in
   // order they land in the new index nearly in order too. A slot keeps its
   // bits; its place comes from its record's texts.
@@ -194,12 +215,14 @@ ConnectionStore::Entered ConnectionStore::enter_pins(Side side, const Pair* pair
 // A record that find_or_add_record made for a refused pair, or for a pair
 // after it, stays in the index on no net of either side: a pair that no file
 // holds, which nothing reads.
-ConnectionStore::Refusal ConnectionStore::link_pin(Side side, RecordId id, std::uint64_t net) {
+inline ConnectionStore::Refusal ConnectionStore::link_pin(Side side, Found found,
+                                                          std::uint64_t net) {
   if (net >= kNetLimit) return Refusal::kTooManyNetworks;
-  if (raw_net(side, id) != 0) return Refusal::kDuplicate;
-  set_net(side, id, static_cast<NetNumber>(net));
-  append_to_net(side, static_cast<NetNumber>(net), id);
-  const NetNumber other_net = raw_net(other_side(side), id);
+  unsigned char* const nets = found.record + kNet;
+  if (load16(nets + 2 * side) != 0) return Refusal::kDuplicate;
+  store16(nets + 2 * side, static_cast<std::uint16_t>(net));
+  append_to_net(side, static_cast<NetNumber>(net), found.id);
+  const NetNumber other_net = load16(nets + 2 * other_side(side));
   if (other_net != 0) {
     ++nets_[side][net].shared;
     ++nets_[other_side(side)][other_net].shared;
@@ -209,7 +232,7 @@ ConnectionStore::Refusal ConnectionStore::link_pin(Side side, RecordId id, std::
 
 // Puts `id` at the head of the list of `net`: at the end of the net's newest
 // run when that run ends where the side's ids end, else as a run of its own.
-void ConnectionStore::append_to_net(Side side, NetNumber net, RecordId id) {
+inline void ConnectionStore::append_to_net(Side side, NetNumber net, RecordId id) {
   std::vector<RecordId>& order = order_[side];
   std::vector<Run>& runs = runs_[side];
   Net& list = nets_[side][net];

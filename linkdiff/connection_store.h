@@ -261,8 +261,14 @@ class ConnectionStore {
   // The slot looked at after `slot`: the first follows the last.
   std::size_t next_slot(std::size_t slot) const { return slot + 1 == index_.size() ? 0 : slot + 1; }
 
-  RecordId find_or_add_record(const Pair& pair);
-  bool is_pair(RecordId record, const Pair& pair) const;
+  // A record and where it stands.
+  struct Found {
+    RecordId id;
+    unsigned char* record;
+  };
+  Found find_or_add_record(const Pair& pair);
+  // Whether the record at `record` holds the pair's texts.
+  static bool is_pair(const unsigned char* record, const Pair& pair);
   // Asks for the record that the index holds for the pair's hash, if it
   // stands in the first two slots from its place (nearly always so), which
   // one read brings in: its header and, where a record with the pair's texts
@@ -283,13 +289,15 @@ class ConnectionStore {
     prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(record) + kHeader +
                                            pair.component.size() + pair.pin.size() - 1));
   }
-  RecordId add_record(const Pair& pair);
+  Found add_record(const Pair& pair);
   void add_chunk();
+  // Moves on to a new chunk for the next record.
+  void begin_chunk();
   void grow_index();
   void resize_index(std::size_t slots);
   // Makes room in the slots for record ids up to `id` + 1 at least.
   void widen_ids(std::uint64_t id);
-  Refusal link_pin(Side side, RecordId id, std::uint64_t net);
+  Refusal link_pin(Side side, Found found, std::uint64_t net);
   void append_to_net(Side side, NetNumber net, RecordId id);
   NetNumber resolve(Side side, NetNumber net);
   // net_of for a record whose recorded net `net` has been merged.
@@ -298,8 +306,10 @@ class ConnectionStore {
   std::vector<TableMemory> slabs_;      // the memory of chunks_
   std::vector<unsigned char*> chunks_;  // of records
   std::size_t next_unit_ = 0;  // where the next record goes, in units of 4 bytes
+  std::size_t chunk_end_ = 0;  // where the last chunk ends, in units
   std::size_t record_count_ = 0;
   LargeTable<Slot> index_;            // open addressing, linear probing
+  std::size_t grow_at_;               // the index grows past this many records
   std::uint32_t id_mask_;             // the bits of a slot that hold 1 + an id
   std::vector<char> names_;           // the texts of net names, back to back
   std::vector<Net> nets_[2];          // kNetLimit slots a side; slot 0 unused
