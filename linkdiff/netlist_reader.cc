@@ -445,12 +445,41 @@ struct Cut {
   TokenReader::Result stop;  // why the reader stopped: kToken while more follow
   std::size_t pair_count;
   std::size_t name_count;
-  ConnectionStore::Pair pairs[kBatch / 2 + 1];
+  alignas(64) ConnectionStore::Pair pairs[kBatch / 2 + 1];
   Name names[kBatch];
   // The text of a token that waited for its partner from the batch before.
   char carried[TokenReader::kMaxToken + ConnectionStore::kRoom];
   char texts[kBatch * TokenReader::kMaxToken + TokenReader::kRoom];
 };
+
+// Writes `pair` to `to`. With `streamed`, around the caches where the
+// processor can: a batch cut on one thread is read next on another, and a
+// line of it that the writing thread still held would have to be taken from
+// there, and taken back when the slot is written again; that traffic slows
+// down both threads much more than memory does.
+void put_pair(ConnectionStore::Pair* to, const ConnectionStore::Pair& pair, bool streamed) {
+#ifdef LINKDIFF_SCAN_BLOCKS
+  static_assert(sizeof(ConnectionStore::Pair) == 48 && alignof(ConnectionStore::Pair) <= 16);
+  if (streamed) {
+    // Pairs lie at multiples of 16 bytes: Cut::pairs is aligned.
+    auto* const out = reinterpret_cast<__m128i*>(to);
+    const auto* const in = reinterpret_cast<const __m128i*>(&pair);
+    _mm_stream_si128(out, _mm_loadu_si128(in));
+    _mm_stream_si128(out + 1, _mm_loadu_si128(in + 1));
+    _mm_stream_si128(out + 2, _mm_loadu_si128(in + 2));
+    return;
+  }
+#endif
+  *to = pair;
+}
+
+// Makes the streamed stores of this thread visible before what it writes
+// next (the other thread learns of the batch through a mutex).
+void end_streamed_stores() {
+#ifdef LINKDIFF_SCAN_BLOCKS
+  _mm_sfence();
+#endif
+}
 
 // Takes the tokens of one file two at a time as the pairs of their logical
 // lines and a token left over at the end of a line as its net's name (unless
@@ -462,7 +491,9 @@ class NetCutter {
       : reader_(reader), all_net_names_(all_net_names), tokens_(tokens) {}
 
   // Reads the next batch of tokens into `cut`; `tokens` has room for kBatch.
-  void read(Cut& cut) {
+  // With `for_another_thread`, the pairs are written for a thread that runs
+  // on another processor (put_pair).
+  void read(Cut& cut, bool for_another_thread = false) {
     if (have_first_) {
       // The last token waits for its partner: its text moves into this
       // batch, before the reader writes over the texts it stands in.
@@ -484,14 +515,17 @@ class NetCutter {
         first_ = token;
         have_first_ = true;
       } else if (token.line == first_.line) {
-        cut.pairs[pairs++] = ConnectionStore::Pair{first_.text, token.text,
-                                                   hash_pair(first_.hash, token.hash), token.line};
+        put_pair(&cut.pairs[pairs++],
+                 ConnectionStore::Pair{first_.text, token.text, hash_pair(first_.hash, token.hash),
+                                       token.line},
+                 for_another_thread);
         have_first_ = false;
       } else {
         if (is_name(first_)) cut.names[names++] = name_of(first_);
         first_ = token;
       }
     }
+    if (for_another_thread) end_streamed_stores();
     cut.pair_count = pairs;
     cut.name_count = names;
   }
@@ -554,7 +588,7 @@ struct CutAhead {
     auto& ahead = *static_cast<CutAhead*>(self);
     Cut& cut = ahead.cuts[slot];
     try {
-      ahead.cutter.read(cut);
+      ahead.cutter.read(cut, true);
     } catch (...) {
       // Nothing that the reader does throws; were it to, the load fails
       // with it where the reader stopped.

@@ -37,7 +37,9 @@ void set_read_ahead_size_for_test(std::uint64_t bytes);
 // to the worker until finish() or the destructor has joined it.
 class ReadAhead {
  public:
-  static constexpr std::size_t kSlots = 16;
+  // Enough that a slot's memory has left the taker's caches before the
+  // worker writes it again.
+  static constexpr std::size_t kSlots = 32;
 
   // Fills slot number `slot`, on the worker, and returns true when that was
   // the last one.
