@@ -4,13 +4,10 @@
 
 namespace common {
 
-namespace {
-constexpr std::size_t kBufferSize = 1 << 20;
-}  // namespace
-
 // The buffer is not cleared: each byte is read into it before it is looked
 // at, and a small input touches only the pages it fills.
-ByteSource::ByteSource(std::FILE* file) : file_(file), buffer_(new unsigned char[kBufferSize]) {
+ByteSource::ByteSource(std::FILE* file, std::size_t buffer_size)
+    : file_(file), buffer_(new unsigned char[buffer_size]), buffer_size_(buffer_size) {
   cur_ = end_ = buffer_.get();
   // Where the file can seek, the distance to its end; a pipe cannot.
   const long start = std::ftell(file);
@@ -33,7 +30,7 @@ void ByteSource::fill() {
     std::size_t left = static_cast<std::size_t>(end_ - cur_);
     unsigned char* base = buffer_.get();
     if (left > 0) std::memmove(base, cur_, left);
-    std::size_t got = std::fread(base + left, 1, kBufferSize - left, file_);
+    std::size_t got = std::fread(base + left, 1, buffer_size_ - left, file_);
     cur_ = base;
     end_ = base + left + got;
     if (got == 0) {

@@ -23,10 +23,12 @@ namespace common {
 class ByteSource {
  public:
   static constexpr int kEnd = -1;
+  static constexpr std::size_t kBufferSize = 1 << 20;
 
-  // Reads `file` from its current position. The file is not owned: the
-  // caller closes it after the last read.
-  explicit ByteSource(std::FILE* file);
+  // Reads `file` from its current position, through a buffer of
+  // `buffer_size` bytes (2 at least). The file is not owned: the caller
+  // closes it after the last read.
+  explicit ByteSource(std::FILE* file, std::size_t buffer_size = kBufferSize);
 
   // Reads the given bytes, which must outlive the source.
   explicit ByteSource(std::string_view memory);
@@ -76,7 +78,8 @@ class ByteSource {
   void fill();
 
   std::FILE* file_ = nullptr;
-  std::unique_ptr<unsigned char[]> buffer_;  // kBufferSize bytes, not cleared
+  std::unique_ptr<unsigned char[]> buffer_;  // buffer_size_ bytes, not cleared
+  std::size_t buffer_size_ = 0;
   const unsigned char* cur_ = nullptr;
   const unsigned char* end_ = nullptr;
   bool at_end_ = false;  // nothing more can come from the file

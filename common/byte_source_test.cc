@@ -23,12 +23,13 @@ std::string read_memory(std::string_view input) {
   return drain(source);
 }
 
-std::string read_file(const std::string& input) {
+std::string read_file(const std::string& input,
+                      std::size_t buffer_size = ByteSource::kBufferSize) {
   std::FILE* file = std::tmpfile();
   EXPECT_NE(file, nullptr);
   std::fwrite(input.data(), 1, input.size(), file);
   std::rewind(file);
-  ByteSource source(file);
+  ByteSource source(file, buffer_size);
   std::string bytes = drain(source);
   EXPECT_FALSE(source.read_failed());
   std::fclose(file);
@@ -58,11 +59,11 @@ TEST(ByteSourceTest, AppliesTheDosTextRules) {
 }
 
 TEST(ByteSourceTest, CrLfAcrossTheBufferBoundaryIsOneLineFeed) {
-  // The buffer holds 1 MiB; put a CR LF pair and a final Ctrl-Z astride
-  // every boundary of the first few refills.
+  // Put a CR LF pair and a final Ctrl-Z astride every boundary of the first
+  // few refills of the buffer, of the usual size or of the smallest.
   std::string input;
   std::string expected;
-  for (int i = 0; i < 3 * (1 << 20) / 7; ++i) {
+  for (std::size_t i = 0; i < 3 * ByteSource::kBufferSize / 7; ++i) {
     input += "abcde\r\n";
     expected += "abcde\n";
   }
@@ -71,6 +72,9 @@ TEST(ByteSourceTest, CrLfAcrossTheBufferBoundaryIsOneLineFeed) {
   for (std::size_t shift = 1; shift < 3; ++shift) {
     std::string shifted = std::string(shift, 'x') + input;
     EXPECT_EQ(read_file(shifted), std::string(shift, 'x') + expected);
+  }
+  for (const std::size_t size : {std::size_t{2}, std::size_t{3}}) {
+    EXPECT_EQ(read_file("ab\r\n\r\nc\r\r\n\x1a", size), "ab\n\nc\r\n") << size;
   }
 }
 
@@ -101,11 +105,11 @@ TEST(ByteSourceTest, GetLineAgreesWithGet) {
   const char alphabet[] = {'a', '\n', '\r', '\x1a', 'b'};
   for (int round = 0; round < 400; ++round) {
     std::string input;
-    std::size_t length = round < 390 ? next() % 12 : (1 << 20) + next() % 8 - 4;
+    std::size_t length = round < 390 ? next() % 12 : ByteSource::kBufferSize + next() % 8 - 4;
     for (std::size_t i = 0; i < length; ++i) input.push_back(alphabet[next() % 5]);
-    if (round % 2 == 0 && length > (1 << 20)) {
-      input[(1 << 20) - 1] = '\r';  // a CR LF astride the first refill
-      input[1 << 20] = '\n';
+    if (round % 2 == 0 && length > ByteSource::kBufferSize) {
+      input[ByteSource::kBufferSize - 1] = '\r';  // a CR LF astride the first refill
+      input[ByteSource::kBufferSize] = '\n';
     }
 
     std::vector<std::string> expected;

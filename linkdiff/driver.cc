@@ -16,6 +16,7 @@
 #include "common/same_file.h"
 #include "common/standard_options.h"
 #include "linkdiff/comparer.h"
+#include "linkdiff/netlist_reader.h"
 
 namespace linkdiff {
 
@@ -105,8 +106,8 @@ int compare_files(const std::vector<std::string>& args, const common::Streams& i
   std::FILE* reference_stream = reference_name == "-" ? io.in : reference_file.get();
   std::optional<common::ByteSource> test_bytes;
   std::optional<common::ByteSource> reference_bytes;
-  if (test_file != nullptr) test_bytes.emplace(test_file.get());
-  if (reference_stream != nullptr) reference_bytes.emplace(reference_stream);
+  if (test_file != nullptr) test_bytes.emplace(test_file.get(), kInputBufferSize);
+  if (reference_stream != nullptr) reference_bytes.emplace(reference_stream, kInputBufferSize);
 
   common::OutputFile report(std::move(report_file), io.out);
   const std::uint64_t entries =

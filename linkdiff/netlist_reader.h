@@ -131,6 +131,12 @@ struct NetlistInput {
 // load_netlist reads the tokens of a file this many at a time.
 constexpr std::size_t kLoadBatch = 1024;
 
+// The size of the buffer to read a file for load_netlist through. A large
+// file is read and cut up on a thread whose work then stays within a
+// processor's second-level cache (half a megabyte and more on processors of
+// this decade): one of 1 MiB measured 5 to 20% slower.
+constexpr std::size_t kInputBufferSize = 256 << 10;
+
 // Reads one whole netlist into `store` as `side`. Each logical line is the
 // net of its number. Its tokens pair up from the left as (component, pin); a
 // token left over at the end of the line names the net (unless it holds '$'
