@@ -233,7 +233,7 @@ inline ConnectionStore::Refusal ConnectionStore::link_pin(Side side, Found found
 // Puts `id` at the head of the list of `net`: at the end of the net's newest
 // run when that run ends where the side's ids end, else as a run of its own.
 inline void ConnectionStore::append_to_net(Side side, NetNumber net, RecordId id) {
-  std::vector<RecordId>& order = order_[side];
+  LargeVector<RecordId>& order = order_[side];
   std::vector<Run>& runs = runs_[side];
   Net& list = nets_[side][net];
   const auto position = static_cast<std::uint32_t>(order.size());

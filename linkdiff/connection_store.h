@@ -313,7 +313,7 @@ class ConnectionStore {
   std::uint32_t id_mask_;             // the bits of a slot that hold 1 + an id
   std::vector<char> names_;           // the texts of net names, back to back
   std::vector<Net> nets_[2];          // kNetLimit slots a side; slot 0 unused
-  std::vector<RecordId> order_[2];    // per side, ids in the order entered
+  LargeVector<RecordId> order_[2];    // per side, ids in the order entered
   std::vector<Run> runs_[2];
   std::vector<NetNumber> merged_into_[2];  // per net number; itself while kept
   // Per side: the logical line after the file's last counted line end, then

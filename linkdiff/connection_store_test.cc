@@ -208,5 +208,17 @@ TEST(LargeTableTest, StartsAsZeroBytesAlignedForLargePagesFromTwoMebibytesOn) {
   }
 }
 
+TEST(LargeVectorTest, KeepsItsValuesAsItGrows) {
+  LargeVector<std::uint32_t> values;
+  values.reserve(10);
+  for (std::uint32_t i = 0; i < 5000; ++i) values.push_back(3 * i);  // grows past the room
+  values.reserve(3000);  // less than it holds: no change
+  values.reserve(1 << 20);  // large pages from here on
+  values.push_back(7);
+  ASSERT_EQ(values.size(), 5001u);
+  for (std::uint32_t i = 0; i < 5000; ++i) ASSERT_EQ(values.data()[i], 3 * i) << i;
+  EXPECT_EQ(values.data()[5000], 7u);
+}
+
 }  // namespace
 }  // namespace linkdiff

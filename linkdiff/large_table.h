@@ -2,8 +2,11 @@
 #define LINKDIFF_LARGE_TABLE_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -59,6 +62,41 @@ class LargeTable {
 
   TableMemory memory_;
   std::size_t size_ = 0;
+};
+
+// A growing array of trivially copyable values in such memory: room that is
+// reserved but not yet filled costs no memory, and a large array takes few
+// page faults. Growing past the room copies the values. Throws
+// std::bad_alloc.
+template <typename T>
+class LargeVector {
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+ public:
+  std::size_t size() const { return size_; }
+  const T* data() const { return values(); }
+
+  void push_back(const T& value) {
+    if (size_ == capacity_) reserve(capacity_ < 1024 ? 1024 : 2 * capacity_);
+    values()[size_++] = value;
+  }
+
+  // Makes room for `capacity` values in all.
+  void reserve(std::size_t capacity) {
+    if (capacity <= capacity_) return;
+    if (capacity > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+    TableMemory memory(capacity * sizeof(T));
+    if (size_ > 0) std::memcpy(memory.data(), memory_.data(), size_ * sizeof(T));
+    memory_.swap(memory);
+    capacity_ = capacity;
+  }
+
+ private:
+  T* values() const { return reinterpret_cast<T*>(memory_.data()); }
+
+  TableMemory memory_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
 };
 
 }  // namespace linkdiff
