@@ -70,15 +70,15 @@ ConnectionStore::ConnectionStore()
 }
 
 // The first chunks come one by one, so that a small comparison stays small;
-// later ones, kChunksPerSlab at a time from memory for random reads.
+// later ones (all of them for large inputs), kChunksPerSlab at a time from
+// memory for random reads.
 void ConnectionStore::add_chunk() {
   constexpr std::size_t kChunkBytes = 4 * kChunkUnits;
-  constexpr std::size_t kChunksPerSlab = 32;
-  if (chunks_.size() < kChunksPerSlab || chunks_.size() % kChunksPerSlab == 0) {
-    const std::size_t bytes = chunks_.size() < kChunksPerSlab ? kChunkBytes : kChunksPerSlab * kChunkBytes;
-    slabs_.emplace_back(bytes);
+  const std::size_t in_slab =
+      chunks_.size() < single_chunks_ ? 0 : (chunks_.size() - single_chunks_) % kChunksPerSlab;
+  if (in_slab == 0) {
+    slabs_.emplace_back(chunks_.size() < single_chunks_ ? kChunkBytes : kChunksPerSlab * kChunkBytes);
   }
-  const std::size_t in_slab = chunks_.size() < kChunksPerSlab ? 0 : chunks_.size() % kChunksPerSlab;
   chunks_.push_back(slabs_.back().data() + in_slab * kChunkBytes);
 }
 
@@ -181,6 +181,8 @@ void ConnectionStore::expect_input_bytes(std::uint64_t bytes) {
   // leave room enough for them, and more is made when it is wanted. (The
   // ids widen first, while the index is small.)
   widen_ids(std::min<std::uint64_t>(bytes / 2, UINT32_MAX - 1));
+  // Their records fill a slab and more: no chunk comes on its own.
+  if (bytes >= kLargeInput && chunks_.empty()) single_chunks_ = 0;
   const std::uint64_t slots = std::min<std::uint64_t>(bytes / 12, std::uint64_t{1} << 31);
   if (slots > index_.size()) resize_index(static_cast<std::size_t>(slots));
 }

@@ -303,6 +303,10 @@ class ConnectionStore {
   // net_of for a record whose recorded net `net` has been merged.
   NetNumber net_of_merged(Side side, RecordId record, NetNumber net);
 
+  static constexpr std::size_t kChunksPerSlab = 32;
+  // Inputs of this many bytes in all hold more records than a slab.
+  static constexpr std::uint64_t kLargeInput = 4 << 20;
+  std::size_t single_chunks_ = kChunksPerSlab;  // chunks that come one by one
   std::vector<TableMemory> slabs_;      // the memory of chunks_
   std::vector<unsigned char*> chunks_;  // of records
   std::size_t next_unit_ = 0;  // where the next record goes, in units of 4 bytes

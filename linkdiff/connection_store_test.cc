@@ -141,6 +141,21 @@ TEST_F(ConnectionStoreTest, AnIndexOfAnySizeFindsEveryPairAgain) {
   }
 }
 
+// For large inputs the records go into slabs of chunks from the first on:
+// 180,000 records of 16 bytes fill a slab and part of a second.
+TEST_F(ConnectionStoreTest, RecordsOfALargeInputStayApartOverManyChunks) {
+  store_.expect_input_bytes(std::uint64_t{4} << 20);
+  for (int c = 0; c < 600; ++c) {
+    for (int p = 0; p < 300; ++p) enter(kTestSide, "U" + std::to_string(c), std::to_string(p), 1 + c);
+  }
+  for (int c = 0; c < 600; ++c) {
+    ASSERT_EQ(store_.pin_count(kTestSide, 1 + c), 300u) << c;
+    const std::string u = "U" + std::to_string(c);
+    ASSERT_EQ(list(kTestSide, 1 + c).rfind(u + " 299, " + u + " 298, ", 0), 0u) << c;
+    ASSERT_EQ(try_enter(kTestSide, "U" + std::to_string(c), "17", 5), kDuplicate) << c;
+  }
+}
+
 TEST_F(ConnectionStoreTest, AMergedNetHoldsTheKeptListThenTheAbsorbedOne) {
   enter(kTestSide, "A", "1", 1);
   enter(kTestSide, "B", "1", 1);

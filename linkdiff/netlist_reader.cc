@@ -442,10 +442,16 @@ struct Name {
 // A batch of a file's tokens, cut into the pairs and net names that go to
 // the store. The texts that they point to are in the batch too.
 struct Cut {
+  // Nothing is written here: the cutter fills what it uses, and the part of
+  // a batch that it does not use costs no memory.
+  Cut() {}
+
   TokenReader::Result stop;  // why the reader stopped: kToken while more follow
   std::size_t pair_count;
   std::size_t name_count;
-  alignas(64) ConnectionStore::Pair pairs[kBatch / 2 + 1];
+  union {
+    alignas(64) ConnectionStore::Pair pairs[kBatch / 2 + 1];
+  };
   Name names[kBatch];
   // The text of a token that waited for its partner from the batch before.
   char carried[TokenReader::kMaxToken + ConnectionStore::kRoom];
