@@ -475,6 +475,8 @@ void put_pair(ConnectionStore::Pair* to, const ConnectionStore::Pair& pair, bool
     _mm_stream_si128(out + 2, _mm_loadu_si128(in + 2));
     return;
   }
+#else
+  (void)streamed;  // written the usual way
 #endif
   *to = pair;
 }
