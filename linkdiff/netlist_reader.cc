@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -478,7 +479,7 @@ void put_pair(ConnectionStore::Pair* to, const ConnectionStore::Pair& pair, bool
 #else
   (void)streamed;  // written the usual way
 #endif
-  *to = pair;
+  ::new (static_cast<void*>(to)) ConnectionStore::Pair(pair);  // Cut::pairs holds none before
 }
 
 // Makes the streamed stores of this thread visible before what it writes
