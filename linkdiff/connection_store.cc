@@ -172,9 +172,12 @@ void ConnectionStore::widen_ids(std::uint64_t id) {
 
 void ConnectionStore::expect_input_bytes(std::uint64_t bytes) {
   // Files of the usual layouts hold a pair in every 10 to 13 bytes, and two
-  // files to compare share most of their pairs: a slot for every 12 bytes of
-  // both leaves the index between a half and two thirds full for them, short
-  // of the three quarters at which it grows.
+  // files to compare share most of their pairs: a slot for every 9 bytes of
+  // both leaves the index between a third and a half full for them. Then a
+  // search seldom looks past a pair's first two slots, where prefetch_record
+  // finds the record ahead: with a slot for every 12 bytes (up to two thirds
+  // full) the loads measured 6 to 9% slower, with one for every 15, slower
+  // still.
   // A record takes at most 3 units of 4 bytes for every 5 bytes that its
   // pair takes in a file ("AB 1 " becomes 9 bytes), and files of the usual
   // layouts take fewer than one for every 4: ids up to half the input bytes
@@ -183,7 +186,7 @@ void ConnectionStore::expect_input_bytes(std::uint64_t bytes) {
   widen_ids(std::min<std::uint64_t>(bytes / 2, UINT32_MAX - 1));
   // Their records fill a slab and more: no chunk comes on its own.
   if (bytes >= kLargeInput && chunks_.empty()) single_chunks_ = 0;
-  const std::uint64_t slots = std::min<std::uint64_t>(bytes / 12, std::uint64_t{1} << 31);
+  const std::uint64_t slots = std::min<std::uint64_t>(bytes / 9, std::uint64_t{1} << 31);
   if (slots > index_.size()) resize_index(static_cast<std::size_t>(slots));
 }
 

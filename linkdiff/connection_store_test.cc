@@ -131,7 +131,7 @@ TEST_F(ConnectionStoreTest, ManyComponentsAndPinsStayApart) {
 // twice on the way, and the records' ids outgrow the room that their slots
 // had for them at first.
 TEST_F(ConnectionStoreTest, AnIndexOfAnySizeFindsEveryPairAgain) {
-  store_.expect_input_bytes(12 * 1001);
+  store_.expect_input_bytes(9 * 1001);
   constexpr int kPairs = 3000;
   for (int i = 0; i < kPairs; ++i) enter(kTestSide, "R" + std::to_string(i), "1", 1 + i % 1999);
   for (int i = 0; i < kPairs; ++i) {
