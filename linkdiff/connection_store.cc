@@ -6,12 +6,7 @@
 #include <new>
 #include <utility>
 
-// As in the reader, LINKDIFF_PORTABLE_SCAN tests the portable code on x86.
-#if defined(__SSE2__) && !defined(LINKDIFF_PORTABLE_SCAN)
-#define LINKDIFF_SSE2_COMPARE
-#include <emmintrin.h>
-#endif
-
+#include "linkdiff/sse2.h"
 #include "linkdiff/text_hash.h"
 
 namespace linkdiff {
@@ -36,7 +31,7 @@ void copy_text(unsigned char* to, std::string_view text) {
 // each, kRoom bytes may be read.
 bool same_text(const char* a, const char* b, std::size_t length) {
   if (length > 16) return std::memcmp(a, b, length) == 0;
-#ifdef LINKDIFF_SSE2_COMPARE
+#ifdef LINKDIFF_SSE2
   // The bytes that differ, as bits; those past the text's end do not count.
   const __m128i equal = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)),
                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(b)));
@@ -100,8 +95,8 @@ inline ConnectionStore::Found ConnectionStore::add_record(const Pair& pair) {
   next_unit_ += units;
   unsigned char* r = at(id);
   // Not zero already: the copy of the record before may have run into them.
-  store16(r + kNet, 0);
-  store16(r + kNet + 2, 0);
+  set_net_at(r, kTestSide, 0);
+  set_net_at(r, kReferenceSide, 0);
   r[kComponentLength] = static_cast<unsigned char>(pair.component.size());
   r[kPinLength] = static_cast<unsigned char>(pair.pin.size());
   copy_text(r + kHeader, pair.component);
@@ -223,11 +218,10 @@ ConnectionStore::Entered ConnectionStore::enter_pins(Side side, const Pair* pair
 inline ConnectionStore::Refusal ConnectionStore::link_pin(Side side, Found found,
                                                           std::uint64_t net) {
   if (net >= kNetLimit) return Refusal::kTooManyNetworks;
-  unsigned char* const nets = found.record + kNet;
-  if (load16(nets + 2 * side) != 0) return Refusal::kDuplicate;
-  store16(nets + 2 * side, static_cast<std::uint16_t>(net));
+  if (net_at(found.record, side) != 0) return Refusal::kDuplicate;
+  set_net_at(found.record, side, static_cast<NetNumber>(net));
   append_to_net(side, static_cast<NetNumber>(net), found.id);
-  const NetNumber other_net = load16(nets + 2 * other_side(side));
+  const NetNumber other_net = net_at(found.record, other_side(side));
   if (other_net != 0) {
     ++nets_[side][net].shared;
     ++nets_[other_side(side)][other_net].shared;

@@ -246,10 +246,15 @@ class ConnectionStore {
   unsigned char* at(RecordId record) {
     return chunks_[record >> kChunkBits] + 4 * (record & (kChunkUnits - 1));
   }
-  NetNumber raw_net(Side side, RecordId record) const { return load16(at(record) + kNet + 2 * side); }
-  void set_net(Side side, RecordId record, NetNumber net) {
-    store16(at(record) + kNet + 2 * side, static_cast<std::uint16_t>(net));
+  // The net of `side` in the record at `record`.
+  static NetNumber net_at(const unsigned char* record, Side side) {
+    return load16(record + kNet + 2 * side);
   }
+  static void set_net_at(unsigned char* record, Side side, NetNumber net) {
+    store16(record + kNet + 2 * side, static_cast<std::uint16_t>(net));
+  }
+  NetNumber raw_net(Side side, RecordId record) const { return net_at(at(record), side); }
+  void set_net(Side side, RecordId record, NetNumber net) { set_net_at(at(record), side, net); }
 
   // The slot where the index begins to look for a pair hash's low 32 bits
   // `hash`: its place in the index when the hashes' range is laid over the

@@ -9,16 +9,12 @@
 #include <string>
 #include <system_error>
 
-// Where SSE2 is there (always on x86-64) the reader scans blocks of 64 bytes
-// for whole tokens; elsewhere, and with LINKDIFF_PORTABLE_SCAN (to test that
-// way), it takes a token at a time.
-#if defined(__SSE2__) && !defined(LINKDIFF_PORTABLE_SCAN)
-#define LINKDIFF_SCAN_BLOCKS 1
-#include <emmintrin.h>
-#endif
-
 #include "common/program_run.h"
 #include "linkdiff/read_ahead.h"
+// With SSE2 the reader scans blocks of 64 bytes for whole tokens and streams
+// the pairs that it cuts for another thread; without, it takes a token at a
+// time and writes the pairs the usual way.
+#include "linkdiff/sse2.h"
 
 namespace linkdiff {
 
@@ -98,7 +94,7 @@ constexpr bool kWordScan = false;
 constexpr std::uint64_t kByteOnes = 0x0101010101010101u;
 constexpr std::uint64_t kByteHighs = 0x8080808080808080u;
 
-#if defined(LINKDIFF_SCAN_BLOCKS)
+#if defined(LINKDIFF_SSE2)
 // The bytes of a 64-byte block, one bit each (bit i for byte i), in the
 // classes that the block scan tells apart.
 struct BlockBits {
@@ -265,7 +261,7 @@ std::size_t TokenReader::next_batch_as(Found* found, std::size_t max, char* text
     }
     if (lookahead == '\n') ++line;
     lookahead = ' ';  // dealt with
-#if defined(LINKDIFF_SCAN_BLOCKS)
+#if defined(LINKDIFF_SSE2)
     // Tokens 64 bytes at a time, while the buffer holds a block and the 16
     // bytes that the last token in it may copy. A token is taken where it is
     // plain, lies in the block and ends at a blank; between tokens blanks are
@@ -465,7 +461,7 @@ struct Cut {
 // there, and taken back when the slot is written again; that traffic slows
 // down both threads much more than memory does.
 void put_pair(ConnectionStore::Pair* to, const ConnectionStore::Pair& pair, bool streamed) {
-#ifdef LINKDIFF_SCAN_BLOCKS
+#ifdef LINKDIFF_SSE2
   static_assert(sizeof(ConnectionStore::Pair) == 48 && alignof(ConnectionStore::Pair) <= 16);
   if (streamed) {
     // Pairs lie at multiples of 16 bytes: Cut::pairs is aligned.
@@ -485,7 +481,7 @@ void put_pair(ConnectionStore::Pair* to, const ConnectionStore::Pair& pair, bool
 // Makes the streamed stores of this thread visible before what it writes
 // next (the other thread learns of the batch through a mutex).
 void end_streamed_stores() {
-#ifdef LINKDIFF_SCAN_BLOCKS
+#ifdef LINKDIFF_SSE2
   _mm_sfence();
 #endif
 }
