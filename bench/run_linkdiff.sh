@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times linkdiff on the generated netlist pairs against `LC_ALL=C wc -w` on
 # the same two files, and prints per shape and size both times, their ratio
-# and the growth of linkdiff's time per doubling of the size.
+# and the growth of each program's time per doubling of the input (the bytes
+# of both files).
 #
 #   bench/run_linkdiff.sh [LINKDIFF]
 #
@@ -13,8 +14,9 @@
 #   SHAPES  shapes to run (default: board components bigparts joined
 #           shuffled absorbed)
 #   SIZES   pairs per file (default: 400k 1M 2M 4M)
-#   RUNS    rounds of one run of each command, taken in turn; the fastest
-#           run of each counts (default: 3)
+#   RUNS    rounds, each of which runs linkdiff and then wc -w once on
+#           every size of a shape in turn; the fastest run of each counts
+#           (default: 3)
 #   BUILD   the build directory (default: build/bench)
 #   GEN     a gen_netlists to use instead of building one
 # Targets: linkdiff/wc at most 1 on every shape and size, growth per doubling
@@ -34,20 +36,21 @@ setup_comparer "$@"
 
 describe_machine
 echo "linkdiff: $linkdiff"
-printf '%-11s %9s %11s %9s %7s %7s %7s %7s  %s\n' shape pairs linkdiff_s wc_s ratio growth cpu_s rss_MB report
+echo "growth: per doubling of the input (the bytes of both files)"
+printf '%-11s %9s %11s %9s %7s %7s %9s %7s %7s  %s\n' \
+  shape pairs linkdiff_s wc_s ratio growth wc_growth cpu_s rss_MB report
 failed=0
 missed=()
 for shape in $SHAPES; do
-  prev_t=""
-  prev_n=""
+  # First each size's inputs and one run that writes the report, to compare
+  # its sections with the check.
+  sizes=() pairs=() bytes=() tests=() refs=() verdicts=()
   for size in $SIZES; do
     n=$(count_of "$size")
     if ! diff_inputs "$shape" "$size"; then
       failed=1
       continue
     fi
-
-    # One run that writes the report, to compare its sections with the check.
     report=$work/$shape-$size.report
     "$linkdiff" "-o$report" "$test_file" "$ref_file" 2>/dev/null
     status=$?
@@ -62,18 +65,55 @@ for shape in $SHAPES; do
       cp "$report" "$out/"
       failed=1
     fi
+    sizes+=("$size")
+    pairs+=("$n")
+    bytes+=("$(( $(wc -c < "$test_file") + $(wc -c < "$ref_file") ))")
+    tests+=("$test_file")
+    refs+=("$ref_file")
+    verdicts+=("$verdict")
+  done
 
-    read -r t w cpu < <(ok_statuses="0 2" interleaved_best "$linkdiff" "$test_file" "$ref_file" \
-                      -- env LC_ALL=C wc -w "$test_file" "$ref_file")
-    [ "$t" != FAILED ] || failed=1
+  # Then every size of the shape in each round, so that the times that a
+  # growth figure divides are taken in the same stretches of the machine's
+  # load, as are the two of a ratio.
+  best=() best_wc=() best_cpu=()
+  for ((round = 0; round < RUNS; round++)); do
+    for i in "${!sizes[@]}"; do
+      [ "${best[i]:-}" != FAILED ] || continue
+      read -r t w cpu < <(RUNS=1 ok_statuses="0 2" interleaved_best "$linkdiff" "${tests[i]}" "${refs[i]}" \
+                        -- env LC_ALL=C wc -w "${tests[i]}" "${refs[i]}")
+      if [ "$t" = FAILED ]; then
+        best[i]=FAILED
+        failed=1
+        continue
+      fi
+      if [ -z "${best[i]:-}" ] || greater "${best[i]}" "$t"; then
+        best[i]=$t
+        best_cpu[i]=$cpu
+      fi
+      if [ -z "${best_wc[i]:-}" ] || greater "${best_wc[i]}" "$w"; then best_wc[i]=$w; fi
+    done
+  done
+
+  for i in "${!sizes[@]}"; do
+    t=${best[i]}
+    w=${best_wc[i]:--}
+    if [ "$t" = FAILED ]; then
+      printf '%-11s %9s  linkdiff failed\n' "$shape" "${pairs[i]}"
+      continue
+    fi
     r=$(ratio "$t" "$w")
-    g=$(growth "$t" "$prev_t" "$n" "$prev_n")
-    m=$(peak_memory_mb "$linkdiff" "$test_file" "$ref_file")
-    printf '%-11s %9s %11s %9s %7s %7s %7s %7s  %s\n' "$shape" "$n" "$t" "$w" "$r" "$g" "$cpu" "$m" "$verdict"
-    if greater "$r" 1; then missed+=("$shape: ratio $r at $size"); fi
-    if greater "$g" 2.1; then missed+=("$shape: growth $g at $size"); fi
-    prev_t=$t
-    prev_n=$n
+    g=-
+    gw=-
+    if [ "$i" -gt 0 ]; then
+      g=$(growth "$t" "${best[i - 1]}" "${bytes[i]}" "${bytes[i - 1]}")
+      gw=$(growth "$w" "${best_wc[i - 1]:--}" "${bytes[i]}" "${bytes[i - 1]}")
+    fi
+    m=$(peak_memory_mb "$linkdiff" "${tests[i]}" "${refs[i]}")
+    printf '%-11s %9s %11s %9s %7s %7s %9s %7s %7s  %s\n' \
+      "$shape" "${pairs[i]}" "$t" "$w" "$r" "$g" "$gw" "${best_cpu[i]}" "$m" "${verdicts[i]}"
+    if greater "$r" 1; then missed+=("$shape: ratio $r at ${sizes[i]}"); fi
+    if greater "$g" 2.1; then missed+=("$shape: growth $g at ${sizes[i]}"); fi
   done
 done
 
