@@ -71,8 +71,19 @@ void ConnectionStore::add_chunk() {
   constexpr std::size_t kChunkBytes = 4 * kChunkUnits;
   const std::size_t in_slab =
       chunks_.size() < single_chunks_ ? 0 : (chunks_.size() - single_chunks_) % kChunksPerSlab;
-  if (in_slab == 0) {
-    slabs_.emplace_back(chunks_.size() < single_chunks_ ? kChunkBytes : kChunksPerSlab * kChunkBytes);
+  constexpr std::size_t kSlabBytes = kChunksPerSlab * kChunkBytes;
+  if (chunks_.size() < single_chunks_) {
+    slabs_.emplace_back(kChunkBytes);
+  } else if (in_slab == 0) {
+    slabs_.emplace_back();
+    if (next_slab_.data() == nullptr) TableMemory(kSlabBytes).swap(next_slab_);
+    slabs_.back().swap(next_slab_);
+  } else if (in_slab == kChunksPerSlab * 7 / 8) {
+    // The last eighth of a slab holds the records of some 15,000 pairs: the
+    // loader takes longer to enter them than the warmer to make the next
+    // slab (2 ms at most), and the next slab is seldom made for nothing.
+    TableMemory(kSlabBytes).swap(next_slab_);
+    warmer_.warm(next_slab_.data(), kSlabBytes);
   }
   chunks_.push_back(slabs_.back().data() + in_slab * kChunkBytes);
 }

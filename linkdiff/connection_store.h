@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "linkdiff/large_table.h"
+#include "linkdiff/page_warmer.h"
 
 namespace linkdiff {
 
@@ -313,6 +314,7 @@ class ConnectionStore {
   static constexpr std::uint64_t kLargeInput = 4 << 20;
   std::size_t single_chunks_ = kChunksPerSlab;  // chunks that come one by one
   std::vector<TableMemory> slabs_;      // the memory of chunks_
+  TableMemory next_slab_;  // made ahead while the last slab fills, or none
   std::vector<unsigned char*> chunks_;  // of records
   std::size_t next_unit_ = 0;  // where the next record goes, in units of 4 bytes
   std::size_t chunk_end_ = 0;  // where the last chunk ends, in units
@@ -328,6 +330,9 @@ class ConnectionStore {
   // Per side: the logical line after the file's last counted line end, then
   // the number of the last net that add_single_pin_net made.
   std::uint64_t current_net_[2] = {0, 0};
+  // Makes the pages of large inputs' memory ahead of the loader, on a thread
+  // of its own. Last, so that it stops before the memory goes.
+  PageWarmer warmer_;
 };
 
 // A walk of the records of one net, newest first. The store must not change
