@@ -81,7 +81,8 @@ void ConnectionStore::add_chunk() {
   } else if (in_slab == kChunksPerSlab * 7 / 8) {
     // The last eighth of a slab holds the records of some 15,000 pairs: the
     // loader takes longer to enter them than the warmer to make the next
-    // slab (2 ms at most), and the next slab is seldom made for nothing.
+    // slab (about 2 ms where the memory has long been idle), and the next
+    // slab is seldom made for nothing.
     TableMemory(kSlabBytes).swap(next_slab_);
     warmer_.warm(next_slab_.data(), kSlabBytes);
   }

@@ -22,7 +22,7 @@ TEST(PageWarmerTest, MemoryKeepsWhatIsWrittenWhileItIsWarmed) {
   constexpr std::size_t kBytes = std::size_t{16} << 20;
   TableMemory memory(kBytes);
   unsigned char* bytes = memory.data();
-  for (std::size_t i = 0; i < kBytes; i += 4096) bytes[i] = 1;
+  for (std::size_t i = 0; i < kBytes; i += 4096) bytes[i + 1] = 0xab;
   {
     PageWarmer warmer;
     warmer.warm(bytes + 5, kBytes - 5);  // starts off a page boundary
@@ -32,7 +32,9 @@ TEST(PageWarmerTest, MemoryKeepsWhatIsWrittenWhileItIsWarmed) {
     for (std::size_t i = 0; i < kBytes; i += 64) bytes[i] = static_cast<unsigned char>(i >> 6);
   }
   for (std::size_t i = 0; i < kBytes; ++i) {
-    const unsigned char expected = i % 64 == 0 ? static_cast<unsigned char>(i >> 6) : 0;
+    const unsigned char expected = i % 64 == 0     ? static_cast<unsigned char>(i >> 6)
+                                   : i % 4096 == 1 ? 0xab
+                                                   : 0;
     ASSERT_EQ(bytes[i], expected) << i;
   }
 }
