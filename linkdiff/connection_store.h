@@ -1,6 +1,7 @@
 #ifndef LINKDIFF_CONNECTION_STORE_H_
 #define LINKDIFF_CONNECTION_STORE_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -277,8 +278,11 @@ class ConnectionStore {
   static bool is_pair(const unsigned char* record, const Pair& pair);
   // Asks for the record that the index holds for the pair's hash, if it
   // stands in the first two slots from its place (nearly always so), which
-  // one read brings in: its header and, where a record with the pair's texts
-  // would run into the next cache line, that line too.
+  // one read brings in: its header and, where the bytes that is_pair reads
+  // run into the next cache line, that line too. A short text is compared
+  // as a block of kRoom bytes, so those bytes may reach past the record:
+  // a line read for them alone, and not asked for, held up one lookup in
+  // every six to eight on the shuffled shape.
   void prefetch_record(const Pair& pair) const {
     const std::size_t home = home_slot(static_cast<std::uint32_t>(pair.hash));
     const std::uint32_t tag = tag_of(pair.hash);
@@ -293,7 +297,8 @@ class ConnectionStore {
     // The slot may name another pair, whose record may end its chunk: the
     // address is worked out as a number, and a prefetch never faults.
     prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(record) + kHeader +
-                                           pair.component.size() + pair.pin.size() - 1));
+                                           pair.component.size() +
+                                           std::max(pair.pin.size(), kRoom) - 1));
   }
   Found add_record(const Pair& pair);
   void add_chunk();
