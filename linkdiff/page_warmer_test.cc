@@ -50,9 +50,31 @@ std::size_t pages_made(const unsigned char* start, std::size_t bytes) {
   return count;
 }
 
+// A block of memory straight from the system, none of its pages made yet.
+// (Memory from the allocator may be memory that an earlier test used.)
+class FreshMemory {
+ public:
+  explicit FreshMemory(std::size_t bytes)
+      : bytes_(bytes),
+        data_(static_cast<unsigned char*>(
+            mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0))) {}
+  ~FreshMemory() {
+    if (data_ != MAP_FAILED) munmap(data_, bytes_);
+  }
+  FreshMemory(const FreshMemory&) = delete;
+  FreshMemory& operator=(const FreshMemory&) = delete;
+
+  unsigned char* data() const { return data_ == MAP_FAILED ? nullptr : data_; }
+
+ private:
+  std::size_t bytes_;
+  unsigned char* data_;
+};
+
 TEST(PageWarmerTest, MakesThePagesOfABlockBeforeTheyAreTouched) {
   constexpr std::size_t kBytes = std::size_t{8} << 20;
-  TableMemory memory(kBytes);
+  FreshMemory memory(kBytes);
+  ASSERT_NE(memory.data(), nullptr);
   ASSERT_EQ(pages_made(memory.data(), kBytes), 0u);
 #ifdef MADV_POPULATE_WRITE
   if (madvise(memory.data(), 4096, MADV_POPULATE_WRITE) != 0) {
@@ -72,7 +94,8 @@ TEST(PageWarmerTest, MakesThePagesOfABlockBeforeTheyAreTouched) {
 // for good, and the pages are made when first touched.
 TEST(PageWarmerTest, WithoutMemoryForItsThreadItGivesUp) {
   constexpr std::size_t kBytes = std::size_t{4} << 20;
-  TableMemory memory(kBytes);
+  FreshMemory memory(kBytes);
+  ASSERT_NE(memory.data(), nullptr);
   {
     PageWarmer warmer;
     common::fail_allocation_after(0);
