@@ -53,10 +53,9 @@ bool same_text(const char* a, const char* b, std::size_t length) {
 
 }  // namespace
 
-ConnectionStore::ConnectionStore()
-    : index_(kFirstSlots),
-      grow_at_(kFirstSlots * 3 / 4),
-      id_mask_((std::uint32_t{1} << kFirstIdBits) - 1) {
+ConnectionStore::ConnectionStore() {
+  resize_index(index_, kFirstSlots);
+  index_.id_mask = (std::uint32_t{1} << kFirstIdBits) - 1;
   for (int side = 0; side < 2; ++side) {
     nets_[side].resize(kNetLimit);
     merged_into_[side].resize(kNetLimit);
@@ -96,24 +95,23 @@ void ConnectionStore::begin_chunk() {
   if (next_unit_ + kChunkUnits >= kNoRecord) throw std::bad_alloc();  // ids are 32 bits
   add_chunk();
   chunk_end_ = chunks_.size() * kChunkUnits;
+  record_nets_.grow_to(chunk_end_ / kMinUnits);
 }
 
-inline ConnectionStore::Found ConnectionStore::add_record(const Pair& pair) {
-  const std::size_t units = (kHeader + pair.component.size() + pair.pin.size() + 3) / 4;
+inline RecordId ConnectionStore::add_record(const Pair& pair) {
+  const std::size_t units =
+      std::max(kMinUnits, (kHeader + pair.component.size() + pair.pin.size() + 3) / 4);
   // Each chunk keeps kRoom bytes free at its end for reads and copies past a
   // record's texts.
   if (next_unit_ + units + kRoom / 4 > chunk_end_) begin_chunk();
   const auto id = static_cast<RecordId>(next_unit_);
   next_unit_ += units;
   unsigned char* r = at(id);
-  // Not zero already: the copy of the record before may have run into them.
-  set_net_at(r, kTestSide, 0);
-  set_net_at(r, kReferenceSide, 0);
   r[kComponentLength] = static_cast<unsigned char>(pair.component.size());
   r[kPinLength] = static_cast<unsigned char>(pair.pin.size());
   copy_text(r + kHeader, pair.component);
   copy_text(r + kHeader + pair.component.size(), pair.pin);
-  return Found{id, r};
+  return id;
 }
 
 inline bool ConnectionStore::is_pair(const unsigned char* r, const Pair& pair) {
@@ -124,57 +122,70 @@ inline bool ConnectionStore::is_pair(const unsigned char* r, const Pair& pair) {
          same_text(texts + component_length, pair.pin.data(), pair.pin.size());
 }
 
-inline ConnectionStore::Found ConnectionStore::find_or_add_record(const Pair& pair) {
+inline RecordId ConnectionStore::IndexView::find(const Pair& pair, std::size_t* free) const {
   const std::uint32_t tag = tag_of(pair.hash);
   std::size_t slot = home_slot(static_cast<std::uint32_t>(pair.hash));
-  for (Slot s; (s = index_[slot]) != 0; slot = next_slot(slot)) {
-    if (!has_tag(s, tag)) continue;
-    unsigned char* r = at(record_of(s));
-    if (is_pair(r, pair)) return Found{record_of(s), r};
+  for (Slot s; (s = slots[slot]) != 0; slot = next_slot(slot)) {
+    if (has_tag(s, tag) && is_pair(at(record_of(s)), pair)) return record_of(s);
   }
-  const Found found = add_record(pair);
-  if (found.id + std::uint64_t{1} > id_mask_) widen_ids(found.id);
-  index_[slot] = tag | (found.id + 1);
-  if (++record_count_ > grow_at_) grow_index();
-  return found;
+  *free = slot;
+  return kNoRecord;
 }
 
-void ConnectionStore::grow_index() { resize_index(index_.size() * 2); }
+inline RecordId ConnectionStore::find_or_add_record(PairIndex& index, const Pair& pair) {
+  std::size_t slot = 0;
+  const RecordId found = view_of(index).find(pair, &slot);
+  if (found != kNoRecord) return found;
+  const RecordId id = add_record(pair);
+  insert(index, slot, pair.hash, id);
+  return id;
+}
 
-void ConnectionStore::resize_index(std::size_t slots) {
+inline void ConnectionStore::insert(PairIndex& index, std::size_t slot, std::uint64_t hash,
+                                    RecordId id) {
+  // A wider id leaves the tag fewer bits: it is taken after the widening.
+  if (id + std::uint64_t{1} > index.id_mask) widen_ids(index, id);
+  index.slots[slot] = view_of(index).tag_of(hash) | (id + 1);
+  if (++index.count > index.grow_at) resize_index(index, index.slots.size() * 2);
+}
+
+void ConnectionStore::resize_index(PairIndex& index, std::size_t slots) {
   // Slots are placed by 32 bits of the hash.
   if (std::uint64_t{slots} > (std::uint64_t{1} << 32)) throw std::bad_alloc();
   LargeTable<Slot> old(slots);
-  index_.swap(old);
-  grow_at_ = index_.size() * 3 / 4;  // three quarters full (the size is 2^32 at most)
+  index.slots.swap(old);
+  index.grow_at = index.slots.size() * 3 / 4;  // three quarters full (the size is 2^32 at most)
+  const IndexView view = view_of(index);
   // The old slots stand nearly in the order of their hashes, so read in
   // order they land in the new index nearly in order too. A slot keeps its
   // bits; its place comes from its record's texts.
   for (std::size_t i = 0; i < old.size(); ++i) {
     const Slot s = old[i];
     if (s == 0) continue;
-    // Behind a record's texts there is room for hash_padded's reads.
-    const std::string_view c = component(record_of(s));
-    const std::string_view p = pin(record_of(s));
-    const std::uint64_t hash =
-        hash_pair(hash_padded(c.data(), c.size()), hash_padded(p.data(), p.size()));
-    std::size_t slot = home_slot(static_cast<std::uint32_t>(hash));
-    while (index_[slot] != 0) slot = next_slot(slot);
-    index_[slot] = s;
+    std::size_t slot = view.home_slot(static_cast<std::uint32_t>(hash_of(view.record_of(s))));
+    while (index.slots[slot] != 0) slot = view.next_slot(slot);
+    index.slots[slot] = s;
   }
 }
 
-void ConnectionStore::widen_ids(std::uint64_t id) {
+std::uint64_t ConnectionStore::hash_of(RecordId record) const {
+  // Behind a record's texts there is room for hash_padded's reads.
+  const std::string_view c = component(record);
+  const std::string_view p = pin(record);
+  return hash_pair(hash_padded(c.data(), c.size()), hash_padded(p.data(), p.size()));
+}
+
+void ConnectionStore::widen_ids(PairIndex& index, std::uint64_t id) {
   unsigned bits = 1;
   while (bits < 32 && (std::uint64_t{1} << bits) - 1 < id + 1) ++bits;
   const std::uint32_t mask = bits == 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << bits) - 1;
-  if (mask <= id_mask_) return;
+  if (mask <= index.id_mask) return;
   // The tag loses its lowest bits to the ids; the ids stay where they are.
-  for (std::size_t i = 0; i < index_.size(); ++i) {
-    const Slot s = index_[i];
-    if (s != 0) index_[i] = (s & ~mask) | (s & id_mask_);
+  for (std::size_t i = 0; i < index.slots.size(); ++i) {
+    const Slot s = index.slots[i];
+    if (s != 0) index.slots[i] = (s & ~mask) | (s & index.id_mask);
   }
-  id_mask_ = mask;
+  index.id_mask = mask;
 }
 
 void ConnectionStore::expect_input_bytes(std::uint64_t bytes) {
@@ -185,16 +196,19 @@ void ConnectionStore::expect_input_bytes(std::uint64_t bytes) {
   // finds the record ahead: with a slot for every 12 bytes (up to two thirds
   // full) the loads measured 6 to 9% slower, with one for every 15, slower
   // still.
-  // A record takes at most 3 units of 4 bytes for every 5 bytes that its
-  // pair takes in a file ("AB 1 " becomes 9 bytes), and files of the usual
-  // layouts take fewer than one for every 4: ids up to half the input bytes
+  // A record takes at most 2 units of 4 bytes for every 4 bytes that its
+  // pair takes in a file ("A 1 " becomes 8 bytes), and files of the usual
+  // layouts take fewer than one for every 3: ids up to half the input bytes
   // leave room enough for them, and more is made when it is wanted. (The
   // ids widen first, while the index is small.)
-  widen_ids(std::min<std::uint64_t>(bytes / 2, UINT32_MAX - 1));
+  widen_ids(index_, std::min<std::uint64_t>(bytes / 2, UINT32_MAX - 1));
+  // Reserved room costs no memory until it is filled.
+  record_nets_.reserve(
+      static_cast<std::size_t>(std::min<std::uint64_t>(bytes / 2, UINT32_MAX) / kMinUnits));
   // Their records fill a slab and more: no chunk comes on its own.
   if (bytes >= kLargeInput && chunks_.empty()) single_chunks_ = 0;
   const std::uint64_t slots = std::min<std::uint64_t>(bytes / 9, std::uint64_t{1} << 31);
-  if (slots > index_.size()) resize_index(static_cast<std::size_t>(slots));
+  if (slots > index_.slots.size()) resize_index(index_, static_cast<std::size_t>(slots));
 }
 
 void ConnectionStore::expect_side_bytes(Side side, std::uint64_t bytes) {
@@ -203,37 +217,102 @@ void ConnectionStore::expect_side_bytes(Side side, std::uint64_t bytes) {
   order_[side].reserve(order_[side].size() + static_cast<std::size_t>(bytes / 4 + 1));
 }
 
-ConnectionStore::Entered ConnectionStore::enter_pins(Side side, const Pair* pairs,
-                                                     std::size_t count) {
-  // A pair's slot is asked for kSlotAhead pairs ahead; kRecordAhead pairs
-  // ahead, the record that its slot names, so that comparing the texts finds
-  // it at hand.
+template <typename View, typename Look, typename Ahead>
+inline std::size_t ConnectionStore::look_up_ahead(View view, const Pair* pairs, std::size_t count,
+                                                  Look look, Ahead ahead) {
   constexpr std::size_t kSlotAhead = 24;
   constexpr std::size_t kRecordAhead = 8;
-  for (std::size_t i = 0; i < count && i < kSlotAhead; ++i) {
-    prefetch(&index_[home_slot(static_cast<std::uint32_t>(pairs[i].hash))]);
+  for (std::size_t i = 0; i < count && i < kSlotAhead; ++i) view().prefetch_slot(pairs[i]);
+  for (std::size_t i = 0; i < count; ++i) {
+    const IndexView v = view();
+    if (i + kSlotAhead < count) v.prefetch_slot(pairs[i + kSlotAhead]);
+    if (i + kRecordAhead < count) ahead(v.prefetch_record(pairs[i + kRecordAhead]));
+    if (!look(i)) return i;
+  }
+  return count;
+}
+
+ConnectionStore::Entered ConnectionStore::enter_pins(Side side, const Pair* pairs,
+                                                     std::size_t count) {
+  Refusal refusal = Refusal::kNone;
+  const std::size_t entered = look_up_ahead(
+      [this] { return view_of(index_); }, pairs, count,
+      [&](std::size_t i) {
+        refusal = link_pin(side, find_or_add_record(index_, pairs[i]), pairs[i].net);
+        return refusal == Refusal::kNone;
+      },
+      [this](RecordId ahead) {
+        if (ahead != kNoRecord) prefetch(&nets_of(ahead));
+      });
+  return Entered{refusal, entered};
+}
+
+ConnectionStore::Finder ConnectionStore::begin_shared_lookups() {
+  // The records made meanwhile go into chunks of their own, as comparing
+  // texts reads past the end of a record.
+  if (next_unit_ + kChunkUnits > chunk_end_) begin_chunk();
+  resize_index(added_, kFirstSlots);
+  added_.id_mask = index_.id_mask;
+  return Finder(index_, chunks_);
+}
+
+void ConnectionStore::Finder::find_all(const Pair* pairs, std::size_t count,
+                                       RecordId* found) const noexcept {
+  std::size_t free = 0;
+  look_up_ahead([this] { return view_; }, pairs, count,
+                [&](std::size_t i) {
+                  found[i] = view_.find(pairs[i], &free);
+                  return true;
+                },
+                [](RecordId) {});
+}
+
+ConnectionStore::Entered ConnectionStore::enter_found_pins(Side side, const Pair* pairs,
+                                                           const RecordId* found,
+                                                           std::size_t count) {
+  // The records found are asked for this far ahead.
+  constexpr std::size_t kAhead = 16;
+  for (std::size_t i = 0; i < count && i < kAhead; ++i) {
+    if (found[i] != kNoRecord) prefetch(&nets_of(found[i]));
   }
   for (std::size_t i = 0; i < count; ++i) {
-    if (i + kSlotAhead < count) {
-      prefetch(&index_[home_slot(static_cast<std::uint32_t>(pairs[i + kSlotAhead].hash))]);
+    if (i + kAhead < count && found[i + kAhead] != kNoRecord) {
+      prefetch(&nets_of(found[i + kAhead]));
     }
-    if (i + kRecordAhead < count) prefetch_record(pairs[i + kRecordAhead]);
-    const Refusal refusal = link_pin(side, find_or_add_record(pairs[i]), pairs[i].net);
+    const RecordId id = found[i] != kNoRecord ? found[i] : find_or_add_record(added_, pairs[i]);
+    const Refusal refusal = link_pin(side, id, pairs[i].net);
     if (refusal != Refusal::kNone) return Entered{refusal, i};
   }
   return Entered{};
 }
 
+void ConnectionStore::end_shared_lookups() {
+  const IndexView view = view_of(added_);
+  for (std::size_t i = 0; i < added_.slots.size(); ++i) {
+    const Slot s = added_.slots[i];
+    if (s == 0) continue;
+    const RecordId id = view.record_of(s);
+    const std::uint64_t hash = hash_of(id);
+    // The index does not hold the pair: only the end of its search is
+    // wanted.
+    std::size_t slot = view_of(index_).home_slot(static_cast<std::uint32_t>(hash));
+    while (index_.slots[slot] != 0) slot = view_of(index_).next_slot(slot);
+    insert(index_, slot, hash, id);
+  }
+  added_ = PairIndex();
+}
+
 // A record that find_or_add_record made for a refused pair, or for a pair
 // after it, stays in the index on no net of either side: a pair that no file
 // holds, which nothing reads.
-inline ConnectionStore::Refusal ConnectionStore::link_pin(Side side, Found found,
+inline ConnectionStore::Refusal ConnectionStore::link_pin(Side side, RecordId id,
                                                           std::uint64_t net) {
   if (net >= kNetLimit) return Refusal::kTooManyNetworks;
-  if (net_at(found.record, side) != 0) return Refusal::kDuplicate;
-  set_net_at(found.record, side, static_cast<NetNumber>(net));
-  append_to_net(side, static_cast<NetNumber>(net), found.id);
-  const NetNumber other_net = net_at(found.record, other_side(side));
+  RecordNets& nets = nets_of(id);
+  if (nets.net[side] != 0) return Refusal::kDuplicate;
+  nets.net[side] = static_cast<std::uint16_t>(net);
+  append_to_net(side, static_cast<NetNumber>(net), id);
+  const NetNumber other_net = nets.net[other_side(side)];
   if (other_net != 0) {
     ++nets_[side][net].shared;
     ++nets_[other_side(side)][other_net].shared;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "linkdiff/large_table.h"
@@ -116,6 +117,25 @@ class ConnectionStore {
   // The lookups of the pairs overlap their waits for memory.
   [[nodiscard]] Entered enter_pins(Side side, const Pair* pairs, std::size_t count);
 
+  // --- Looking pairs up on other threads while a side loads.
+  //
+  // From begin_shared_lookups() to end_shared_lookups() the pair index stays
+  // as it stood at the start, and the Finder that the first returns looks
+  // pairs up in it, from any thread and at the same time as the store goes
+  // on loading. Meanwhile the store loads with enter_found_pins only; the
+  // records that it makes for pairs the index did not hold go into an index
+  // of their own, which end_shared_lookups merges into the pair index.
+  class Finder;
+  Finder begin_shared_lookups();
+  // Whether a pair has been entered, on either side.
+  bool holds_records() const { return index_.count != 0; }
+  // enter_pins, for pairs that a Finder of this store has looked up:
+  // found[i] is what it found for pairs[i].
+  [[nodiscard]] Entered enter_found_pins(Side side, const Pair* pairs, const RecordId* found,
+                                         std::size_t count);
+  // Every Finder of the store must be out of use.
+  void end_shared_lookups();
+
   // Names net `net` of `side`, replacing an earlier name. A net number of
   // 2000 or more has no slot; its name is dropped.
   void set_net_name(Side side, std::uint64_t net, std::string_view name);
@@ -193,28 +213,112 @@ class ConnectionStore {
 
  private:
   // A record is kHeader bytes and then its two texts, at a multiple of 4
-  // bytes in one of chunks_; its id is its place in units of 4 bytes
-  // counted over the chunks (kChunkUnits units each). The header:
-  //   bytes 0-3   the net, per side (16 bits each; 0: that side lacks the
-  //               pair); it may name a net since merged into another;
-  //   byte 4      the component text's length; byte 5 the pin text's.
-  static constexpr std::size_t kNet = 0;
-  static constexpr std::size_t kComponentLength = 4;
-  static constexpr std::size_t kPinLength = 5;
-  static constexpr std::size_t kHeader = 6;
+  // bytes and at least kMinUnits units of 4 bytes in one of chunks_; its id
+  // is its place in those units counted over the chunks (kChunkUnits units
+  // each). The header: byte 0 the component text's length, byte 1 the pin
+  // text's.
+  //
+  // Its nets are not in the record but in record_nets_[id / kMinUnits]
+  // (which no other record shares, as each takes kMinUnits units at least).
+  // So the loader of the second file, whose pairs other threads look up
+  // (Finder), reads and writes no record of the first; and a walk of a net
+  // that asks for the nets of its records on the other side reads from a
+  // table half the size of the records, which the processor's caches hold
+  // far longer.
+  static constexpr std::size_t kComponentLength = 0;
+  static constexpr std::size_t kPinLength = 1;
+  static constexpr std::size_t kHeader = 2;
+  static constexpr std::size_t kMinUnits = 2;
+  // The nets of a record, per side (0: that side lacks the pair); one may
+  // name a net since merged into another.
+  struct RecordNets {
+    std::uint16_t net[2];
+  };
 
-  // A slot of the index is 32 bits: those of id_mask_ hold 1 + the id of a
+  // A slot of an index is 32 bits: those of its id_mask hold 1 + the id of a
   // record, the bits above them the same bits of the high half of the
   // record's pair hash (its tag), so that nearly every record of another
   // pair is passed over unread. The low half of the hash places the slot
   // (home_slot); an index that grows hashes the records' texts again. A
   // free slot is all zero bits, so that a new index needs no writing.
   using Slot = std::uint32_t;
-  std::uint32_t tag_of(std::uint64_t hash) const {
-    return static_cast<std::uint32_t>(hash >> 32) & ~id_mask_;
+  struct PairIndex {
+    LargeTable<Slot> slots;  // open addressing, linear probing
+    std::size_t grow_at = 0;  // it grows past this many records
+    std::size_t count = 0;    // records in it
+    std::uint32_t id_mask = 0;  // the bits of a slot that hold 1 + an id
+  };
+  // What a search of an index reads: its slots and the records they name.
+  // A record's texts never change, so a view may be read from any thread
+  // as long as nothing writes the slots.
+  struct IndexView {
+    const Slot* slots;
+    std::size_t size;
+    std::uint32_t id_mask;
+    unsigned char* const* chunks;
+
+    std::uint32_t tag_of(std::uint64_t hash) const {
+      return static_cast<std::uint32_t>(hash >> 32) & ~id_mask;
+    }
+    RecordId record_of(Slot slot) const { return (slot & id_mask) - 1; }
+    bool has_tag(Slot slot, std::uint32_t tag) const { return (slot & ~id_mask) == tag; }
+    // The slot where a search begins for a pair hash's low 32 bits `hash`:
+    // its place in the index when the hashes' range is laid over the index,
+    // so that the index may have any size and keeps the slots of close
+    // hashes close.
+    std::size_t home_slot(std::uint32_t hash) const {
+      return static_cast<std::size_t>((std::uint64_t{hash} * size) >> 32);
+    }
+    // The slot looked at after `slot`: the first follows the last.
+    std::size_t next_slot(std::size_t slot) const { return slot + 1 == size ? 0 : slot + 1; }
+    const unsigned char* at(RecordId record) const {
+      return chunks[record >> kChunkBits] + 4 * (record & (kChunkUnits - 1));
+    }
+    // The id of the pair's record, or kNoRecord and in `*free` the free slot
+    // where the search ended.
+    RecordId find(const Pair& pair, std::size_t* free) const;
+    void prefetch_slot(const Pair& pair) const {
+      prefetch(&slots[home_slot(static_cast<std::uint32_t>(pair.hash))]);
+    }
+    // Asks for the record that the index holds for the pair's hash, if it
+    // stands in the first two slots from its place (nearly always so), and
+    // returns its id (or kNoRecord). The slots must be at hand by then. The
+    // read brings in the record's header and, where the bytes that
+    // is_pair reads run into the next cache line, that line too. A short
+    // text is compared as a block of kRoom bytes, so those bytes may reach
+    // past the record: a line read for them alone, and not asked for, held
+    // up one lookup in every six to eight on the shuffled shape.
+    RecordId prefetch_record(const Pair& pair) const {
+      const std::size_t home = home_slot(static_cast<std::uint32_t>(pair.hash));
+      const std::uint32_t tag = tag_of(pair.hash);
+      Slot slot = slots[home];
+      if (slot == 0) return kNoRecord;
+      if (!has_tag(slot, tag)) {
+        slot = slots[next_slot(home)];
+        if (slot == 0 || !has_tag(slot, tag)) return kNoRecord;
+      }
+      const unsigned char* record = at(record_of(slot));
+      prefetch(record);
+      // The slot may name another pair, whose record may end its chunk: the
+      // address is worked out as a number, and a prefetch never faults.
+      prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(record) + kHeader +
+                                             pair.component.size() +
+                                             std::max(pair.pin.size(), kRoom) - 1));
+      return record_of(slot);
+    }
+  };
+  IndexView view_of(const PairIndex& index) const {
+    return IndexView{index.slots.data(), index.slots.size(), index.id_mask, chunks_.data()};
   }
-  RecordId record_of(Slot slot) const { return (slot & id_mask_) - 1; }
-  bool has_tag(Slot slot, std::uint32_t tag) const { return (slot & ~id_mask_) == tag; }
+  // Calls look(i) for each pair in turn while look returns true, and returns
+  // the number of calls that did. A pair's slot is asked for kSlotAhead pairs
+  // ahead; kRecordAhead pairs ahead, the record that its slot names, so that
+  // comparing the texts finds it at hand; and then ahead(id) is called with
+  // that record's id (or kNoRecord). view() gives the index to look in, anew
+  // for each pair, as look may change it.
+  template <typename View, typename Look, typename Ahead>
+  static std::size_t look_up_ahead(View view, const Pair* pairs, std::size_t count, Look look,
+                                   Ahead ahead);
   static constexpr std::uint32_t kNoRun = UINT32_MAX;
   // A run of a side's ids, order_[side][begin, end), walked from its end.
   struct Run {
@@ -232,13 +336,6 @@ class ConnectionStore {
     std::size_t name_start = 0;  // in names_
   };
 
-  static std::uint16_t load16(const unsigned char* p) {
-    std::uint16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-  }
-  static void store16(unsigned char* p, std::uint16_t v) { std::memcpy(p, &v, 2); }
-
   static constexpr int kChunkBits = 14;
   static constexpr std::size_t kChunkUnits = std::size_t{1} << kChunkBits;  // 64 KiB a chunk
 
@@ -248,67 +345,33 @@ class ConnectionStore {
   unsigned char* at(RecordId record) {
     return chunks_[record >> kChunkBits] + 4 * (record & (kChunkUnits - 1));
   }
-  // The net of `side` in the record at `record`.
-  static NetNumber net_at(const unsigned char* record, Side side) {
-    return load16(record + kNet + 2 * side);
+  const RecordNets& nets_of(RecordId record) const { return record_nets_[record / kMinUnits]; }
+  RecordNets& nets_of(RecordId record) { return record_nets_[record / kMinUnits]; }
+  NetNumber raw_net(Side side, RecordId record) const { return nets_of(record).net[side]; }
+  void set_net(Side side, RecordId record, NetNumber net) {
+    nets_of(record).net[side] = static_cast<std::uint16_t>(net);
   }
-  static void set_net_at(unsigned char* record, Side side, NetNumber net) {
-    store16(record + kNet + 2 * side, static_cast<std::uint16_t>(net));
-  }
-  NetNumber raw_net(Side side, RecordId record) const { return net_at(at(record), side); }
-  void set_net(Side side, RecordId record, NetNumber net) { set_net_at(at(record), side, net); }
 
-  // The slot where the index begins to look for a pair hash's low 32 bits
-  // `hash`: its place in the index when the hashes' range is laid over the
-  // index, so that the index may have any size and keeps the slots of
-  // close hashes close.
-  std::size_t home_slot(std::uint32_t hash) const {
-    return static_cast<std::size_t>((std::uint64_t{hash} * index_.size()) >> 32);
-  }
-  // The slot looked at after `slot`: the first follows the last.
-  std::size_t next_slot(std::size_t slot) const { return slot + 1 == index_.size() ? 0 : slot + 1; }
-
-  // A record and where it stands.
-  struct Found {
-    RecordId id;
-    unsigned char* record;
-  };
-  Found find_or_add_record(const Pair& pair);
+  // The id of the pair's record in `index`, which is made first if the
+  // index does not hold it.
+  RecordId find_or_add_record(PairIndex& index, const Pair& pair);
   // Whether the record at `record` holds the pair's texts.
   static bool is_pair(const unsigned char* record, const Pair& pair);
-  // Asks for the record that the index holds for the pair's hash, if it
-  // stands in the first two slots from its place (nearly always so), which
-  // one read brings in: its header and, where the bytes that is_pair reads
-  // run into the next cache line, that line too. A short text is compared
-  // as a block of kRoom bytes, so those bytes may reach past the record:
-  // a line read for them alone, and not asked for, held up one lookup in
-  // every six to eight on the shuffled shape.
-  void prefetch_record(const Pair& pair) const {
-    const std::size_t home = home_slot(static_cast<std::uint32_t>(pair.hash));
-    const std::uint32_t tag = tag_of(pair.hash);
-    Slot slot = index_[home];
-    if (slot == 0) return;
-    if (!has_tag(slot, tag)) {
-      slot = index_[next_slot(home)];
-      if (slot == 0 || !has_tag(slot, tag)) return;
-    }
-    const unsigned char* record = at(record_of(slot));
-    prefetch(record);
-    // The slot may name another pair, whose record may end its chunk: the
-    // address is worked out as a number, and a prefetch never faults.
-    prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(record) + kHeader +
-                                           pair.component.size() +
-                                           std::max(pair.pin.size(), kRoom) - 1));
-  }
-  Found add_record(const Pair& pair);
+  RecordId add_record(const Pair& pair);
   void add_chunk();
   // Moves on to a new chunk for the next record.
   void begin_chunk();
-  void grow_index();
-  void resize_index(std::size_t slots);
-  // Makes room in the slots for record ids up to `id` + 1 at least.
-  void widen_ids(std::uint64_t id);
-  Refusal link_pin(Side side, Found found, std::uint64_t net);
+  // Makes `index` `slots` slots large (holding what it held).
+  void resize_index(PairIndex& index, std::size_t slots);
+  // Puts the record `id` into `index`, whose search for its texts ended at
+  // the free slot `slot`.
+  void insert(PairIndex& index, std::size_t slot, std::uint64_t hash, RecordId id);
+  // Makes room in the slots of `index` for record ids up to `id` + 1 at
+  // least.
+  static void widen_ids(PairIndex& index, std::uint64_t id);
+  // hash_pair of the record's texts.
+  std::uint64_t hash_of(RecordId record) const;
+  Refusal link_pin(Side side, RecordId id, std::uint64_t net);
   void append_to_net(Side side, NetNumber net, RecordId id);
   NetNumber resolve(Side side, NetNumber net);
   // net_of for a record whose recorded net `net` has been merged.
@@ -321,12 +384,12 @@ class ConnectionStore {
   std::vector<TableMemory> slabs_;      // the memory of chunks_
   TableMemory next_slab_;  // made ahead while the last slab fills, or none
   std::vector<unsigned char*> chunks_;  // of records
+  LargeVector<RecordNets> record_nets_;  // as far as the chunks reach
   std::size_t next_unit_ = 0;  // where the next record goes, in units of 4 bytes
   std::size_t chunk_end_ = 0;  // where the last chunk ends, in units
-  std::size_t record_count_ = 0;
-  LargeTable<Slot> index_;            // open addressing, linear probing
-  std::size_t grow_at_;               // the index grows past this many records
-  std::uint32_t id_mask_;             // the bits of a slot that hold 1 + an id
+  PairIndex index_;
+  // While lookups are shared, the records made meanwhile.
+  PairIndex added_;
   std::vector<char> names_;           // the texts of net names, back to back
   std::vector<Net> nets_[2];          // kNetLimit slots a side; slot 0 unused
   LargeVector<RecordId> order_[2];    // per side, ids in the order entered
@@ -355,8 +418,9 @@ class ConnectionStore::Walk {
       run_ = run.next;
     }
     --at_;
-    // The records lie anywhere: ask for one a fixed distance ahead.
-    if (at_ - stop_ > kAhead) prefetch(store_->at(at_[-kAhead]));
+    // The records lie anywhere: ask for the nets of one a fixed distance
+    // ahead.
+    if (at_ - stop_ > kAhead) prefetch(&store_->nets_of(at_[-kAhead]));
     return *at_;
   }
 
@@ -372,6 +436,30 @@ class ConnectionStore::Walk {
   std::uint32_t run_;
   const RecordId* at_ = nullptr;
   const RecordId* stop_ = nullptr;
+};
+
+// Looks pairs up in a store's pair index while the store shares its
+// lookups: it holds its own copy of where the records stand, and reads
+// nothing that the store then writes.
+class ConnectionStore::Finder {
+ public:
+  Finder(Finder&&) = default;  // the elements of chunks_ stay where they are
+  Finder& operator=(Finder&&) = default;
+  Finder(const Finder&) = delete;
+  Finder& operator=(const Finder&) = delete;
+
+  // For each of `count` pairs, the id of its record in the index as it stood
+  // when the store began to share its lookups, or kNoRecord.
+  void find_all(const Pair* pairs, std::size_t count, RecordId* found) const noexcept;
+
+ private:
+  friend class ConnectionStore;
+  Finder(const PairIndex& index, std::vector<unsigned char*> chunks)
+      : chunks_(std::move(chunks)),
+        view_{index.slots.data(), index.slots.size(), index.id_mask, chunks_.data()} {}
+
+  std::vector<unsigned char*> chunks_;
+  IndexView view_;  // reads chunks_
 };
 
 inline ConnectionStore::Walk ConnectionStore::walk(Side side, NetNumber net) const {

@@ -1,6 +1,7 @@
 #ifndef LINKDIFF_LARGE_TABLE_H_
 #define LINKDIFF_LARGE_TABLE_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -51,6 +52,7 @@ class LargeTable {
   T& operator[](std::size_t i) { return values()[i]; }
   const T& operator[](std::size_t i) const { return values()[i]; }
   std::size_t size() const { return size_; }
+  const T* data() const { return values(); }
 
   void swap(LargeTable& other) {
     memory_.swap(other.memory_);
@@ -75,10 +77,21 @@ class LargeVector {
  public:
   std::size_t size() const { return size_; }
   const T* data() const { return values(); }
+  T& operator[](std::size_t i) { return values()[i]; }
+  const T& operator[](std::size_t i) const { return values()[i]; }
 
   void push_back(const T& value) {
     if (size_ == capacity_) reserve(capacity_ < 1024 ? 1024 : 2 * capacity_);
     values()[size_++] = value;
+  }
+
+  // Makes the size `size`, if it is larger than now: the values added are
+  // all zero bytes.
+  void grow_to(std::size_t size) {
+    if (size <= size_) return;
+    if (size > capacity_) reserve(std::max(size, 2 * capacity_));
+    // Past size_ the memory has never been written.
+    size_ = size;
   }
 
   // Makes room for `capacity` values in all.
