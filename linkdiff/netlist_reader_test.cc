@@ -326,5 +326,72 @@ TEST_P(LoadNetlistTest, FaultsAfterManyBatchesComeInTheirTurn) {
   EXPECT_EQ(outcome_of("A 1 A 1\n" + lines), "t.net: A 1 duplicate at line 1\n");
 }
 
+// A test file and then a reference file loaded, the second with its pairs
+// looked up on `helpers` helpers (none: on one thread), as the nets of the
+// reference with the test nets of their pins, or the message of the first
+// fault.
+std::string reference_outcome(const std::string& test, const std::string& reference,
+                              std::size_t helpers) {
+  set_read_ahead_size_for_test(helpers == 0 ? kReadAheadSize : 0);
+  set_spare_helpers_for_test(helpers);
+  ConnectionStore store;
+  common::ByteSource test_bytes(test);
+  common::ByteSource reference_bytes(reference);
+  std::string shown;
+  try {
+    load_netlist({"t.net", &test_bytes}, kTestSide, ReaderSettings{}, store);
+    load_netlist({"r.net", &reference_bytes}, kReferenceSide, ReaderSettings{}, store);
+    for (NetNumber net = 1; net < kNetLimit; ++net) {
+      if (store.is_empty(kReferenceSide, net)) continue;
+      shown += std::to_string(net) + ":";
+      ConnectionStore::Walk walk = store.walk(kReferenceSide, net);
+      for (RecordId r = walk.next(); r != kNoRecord; r = walk.next()) {
+        shown += " " + std::string(store.component(r)) + " " + std::string(store.pin(r)) + "@" +
+                 std::to_string(store.net_of(kTestSide, r));
+      }
+      shown += "\n";
+    }
+  } catch (const common::Failure& failure) {
+    shown = failure.message;
+  }
+  set_read_ahead_size_for_test(kReadAheadSize);
+  set_spare_helpers_for_test(SIZE_MAX);
+  return shown;
+}
+
+TEST(LoadReferenceTest, PairsLookedUpOnHelpersLoadAsOnOneThread) {
+  // 15,000 pairs on 500 lines in the test file; the reference holds every
+  // second of them and as many of its own, over many batches.
+  std::string test;
+  std::string reference;
+  for (int line = 1; line <= 500; ++line) {
+    for (int pin = 0; pin < 30; ++pin) {
+      const std::string pair = "U" + std::to_string(line) + " " + std::to_string(pin) + " ";
+      test += pair;
+      if (pin % 2 == 0) reference += pair + "V" + std::to_string(line) + " " + std::to_string(pin) + " ";
+    }
+    test += "\n";
+    reference += "\n";
+  }
+  const std::string cases[] = {
+      reference,
+      reference + "U1 0\n",          // a pair of the test file twice
+      reference + "V500 28\n",       // a pair of its own twice
+      "V1 1 " + reference + "V1 1\n",
+      reference + std::string(1500, '\n') + "V1 99\n",  // too many networks
+      reference + "V2 4 " + std::string(130, 'x'),     // the duplicate comes first
+  };
+  for (const std::string& input : cases) {
+    const std::string one_thread = reference_outcome(test, input, 0);
+    ASSERT_FALSE(one_thread.empty());
+    for (const std::size_t helpers : {std::size_t{1}, std::size_t{2}}) {
+      EXPECT_EQ(reference_outcome(test, input, helpers), one_thread) << helpers;
+    }
+  }
+  EXPECT_EQ(reference_outcome(test, cases[1], 2), "r.net: U1 0 duplicate at line 501\n");
+  EXPECT_NE(reference_outcome(test, cases[0], 2).find("\n500: V500 28@0 U500 28@500 "),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace linkdiff
