@@ -1,6 +1,8 @@
 // Fuzz target for the comparer. The first byte chooses the options (bit 0:
-// -c, bit 1: -n), the next two (little-endian) how many of the remaining
-// bytes are the netlist X; the netlist Y is the rest.
+// -c, bit 1: -n; bit 2: compare once more with every input read ahead on a
+// second thread and the reference's pairs looked up on two helpers), the
+// next two (little-endian) how many of the remaining bytes are the netlist
+// X; the netlist Y is the rest.
 //
 // Any failure of the comparer may end a comparison except "internal error",
 // which means that the passes left a net behind: that, and a complete report
@@ -10,7 +12,8 @@
 //     then that same failure ends the comparison;
 //   - X compared with Y lists nothing exactly when Y compared with X does;
 //   - X and Y saved with CR LF line ends and a final Ctrl-Z give the same
-//     report, entry count and failure as X and Y.
+//     report, entry count and failure as X and Y;
+//   - so do X and Y read ahead, with helpers.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +21,7 @@
 
 #include "fuzz/properties.h"
 #include "linkdiff/netlist_reader.h"
+#include "linkdiff/read_ahead.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
@@ -49,5 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const fuzz::Comparison dos =
       fuzz::compare(fuzz::with_dos_line_ends(x), fuzz::with_dos_line_ends(y), settings);
   if (dos != forward) fuzz::finding("CR LF line ends or a final Ctrl-Z change the result");
+
+  if ((data[0] & 4) != 0) {
+    linkdiff::set_read_ahead_size_for_test(0);
+    linkdiff::set_spare_helpers_for_test(2);
+    const fuzz::Comparison ahead = fuzz::compare(x, y, settings);
+    linkdiff::set_read_ahead_size_for_test(linkdiff::kReadAheadSize);
+    linkdiff::set_spare_helpers_for_test(SIZE_MAX);
+    if (ahead != forward) fuzz::finding("reading ahead, with helpers, changes the result");
+  }
   return 0;
 }
