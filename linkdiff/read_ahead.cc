@@ -13,8 +13,8 @@ std::uint64_t read_ahead_size = kReadAheadSize;
 // comes once for many slots, not for each.
 constexpr std::size_t kSlots = ReadAhead::kSlots;
 constexpr std::size_t kWakeAt = kSlots / 2;
-// A helper that waits is woken when this many slots are filled past its
-// own.
+// Helpers that wait are woken once for this many slots filled (and when
+// the worker stops for the taker or ends).
 constexpr std::size_t kHelperBatch = 4;
 
 }  // namespace
@@ -106,7 +106,10 @@ void ReadAhead::work() noexcept {
       ++filled_count_;
       filled_last_ = last;
       wake = helper_count_ == 0 && taker_waits_ && (last || filled_count_ - taken_count_ >= kWakeAt);
-      wake_helpers = helpers_waiting_ > 0 && (last || filled_count_ % kHelperBatch == 0);
+      // Every slot that a helper waits for is filled before the worker next
+      // waits for the taker, or ends: the helper is woken then at the latest.
+      wake_helpers = helpers_waiting_ > 0 && (last || filled_count_ % kHelperBatch == 0 ||
+                                              filled_count_ - taken_count_ == kSlots);
     }
     if (wake) filled_.notify_one();
     if (wake_helpers) for_helpers_.notify_all();
@@ -118,12 +121,8 @@ void ReadAhead::help(std::size_t helper) noexcept {
   for (std::size_t slot = helper;; slot += helper_count_) {
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      // A helper waits until a few slots are filled past its own, so that
-      // the worker wakes it once for several.
-      const auto go_on = [&] {
-        return stop_ || filled_last_ || filled_count_ >= slot + kHelperBatch;
-      };
-      if (!stop_ && filled_count_ <= slot && !go_on()) {
+      const auto go_on = [&] { return stop_ || filled_last_ || filled_count_ > slot; };
+      if (!go_on()) {
         ++helpers_waiting_;
         for_helpers_.wait(lock, go_on);
         --helpers_waiting_;

@@ -29,9 +29,9 @@ bool worth_reading_ahead(const common::ByteSource& bytes);
 void set_read_ahead_size_for_test(std::uint64_t bytes);
 
 // How many helpers (see ReadAhead) a reading may start: as many as the
-// processors that the worker and the taker leave, up to
-// ReadAhead::kMaxHelpers; none where the number of processors is not
-// known.
+// processors that the worker and the taker leave, but two at most (three
+// or four, looking pairs up, were slower than two); none where the number
+// of processors is not known.
 std::size_t spare_helpers();
 
 // For tests: from now on spare_helpers() gives `helpers` (at most
@@ -71,7 +71,8 @@ class ReadAhead {
   ReadAhead(Fill fill, void* filler, Help help = nullptr, void* helper = nullptr,
             std::size_t helpers = 0);
 
-  // Stops the worker, if it still runs, and waits for it.
+  // Stops the worker and the helpers, where they still run, and waits for
+  // them.
   ~ReadAhead();
 
   ReadAhead(const ReadAhead&) = delete;

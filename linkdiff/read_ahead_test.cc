@@ -1,6 +1,7 @@
 #include "linkdiff/read_ahead.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -76,6 +77,52 @@ TEST(ReadAheadTest, HelpersWorkOnEachSlotOnceBetweenItsFillingAndItsTaking) {
       ahead.finish();
       EXPECT_EQ(counter.filled, count);
     }
+  }
+}
+
+// Spins for a pseudo-random while of up to about a microsecond.
+void dawdle(std::uint64_t& state) {
+  state = state * 6364136223846793005u + 1442695040888963407u;
+  for (volatile unsigned i = static_cast<unsigned>(state >> 60) * 64; i > 0; i = i - 1) {
+  }
+}
+
+// A worker, helpers and a taker that each dawdle in some stretches of the
+// slots and not in others, so that each of them is behind by turns and the
+// ring stands anywhere when one of them has to wait.
+struct Dawdling {
+  Counter counter;
+  Helped helped{counter};
+  std::uint64_t fill_state = 1;
+  std::uint64_t help_state[ReadAhead::kMaxHelpers] = {2, 3, 4, 5};
+
+  static bool slow(std::size_t fill, unsigned role) { return (fill / 97 + role) % 3 == 0; }
+
+  static bool fill(void* self, std::size_t slot) noexcept {
+    auto& d = *static_cast<Dawdling*>(self);
+    if (slow(d.counter.filled, 0)) dawdle(d.fill_state);
+    return Counter::fill(&d.counter, slot);
+  }
+  static void help(void* self, std::size_t slot) noexcept {
+    auto& d = *static_cast<Dawdling*>(self);
+    const std::size_t fill = d.counter.slots[slot];
+    if (slow(fill, 1)) dawdle(d.help_state[fill % 2]);
+    Helped::help(&d.helped, slot);
+  }
+};
+
+TEST(ReadAheadTest, NoneWaitsForEverWhoeverIsBehind) {
+  for (const std::size_t helpers : {std::size_t{1}, std::size_t{2}}) {
+    Dawdling d;
+    d.counter.count = 200000;
+    std::uint64_t take_state = 9;
+    ReadAhead ahead(&Dawdling::fill, &d, &Dawdling::help, &d, helpers);
+    for (std::size_t i = 0; i < d.counter.count; ++i) {
+      const std::size_t slot = ahead.next();
+      ASSERT_EQ(d.helped.helped_fill[slot], i) << helpers;
+      if (Dawdling::slow(i, 2)) dawdle(take_state);
+    }
+    ahead.finish();
   }
 }
 
