@@ -1,7 +1,12 @@
 #include "linkdiff/read_ahead.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -124,6 +129,90 @@ TEST(ReadAheadTest, NoneWaitsForEverWhoeverIsBehind) {
     }
     ahead.finish();
   }
+}
+
+// A worker, two helpers and a taker that go only as far as the test lets
+// them, so that it can lead them into one order of events.
+struct Gated {
+  static constexpr std::size_t kAll = SIZE_MAX;
+  Counter counter;
+  std::atomic<std::size_t> fills_allowed{0};
+  std::atomic<std::size_t> fills_done{0};
+  std::atomic<std::size_t> even_helps_allowed{0};  // of the helper of the even fills
+  std::atomic<std::size_t> odd_helped{0};          // 1 + the last odd fill helped
+  std::vector<std::atomic<std::size_t>> helped_fill =
+      std::vector<std::atomic<std::size_t>>(ReadAhead::kSlots);
+
+  static void until(const std::atomic<std::size_t>& value, std::size_t at_least) {
+    while (value.load() < at_least) std::this_thread::yield();
+  }
+  static bool fill(void* self, std::size_t slot) noexcept {
+    auto& g = *static_cast<Gated*>(self);
+    const std::size_t fill = g.fills_done.load();
+    while (fill >= g.fills_allowed.load()) std::this_thread::yield();
+    const bool last = Counter::fill(&g.counter, slot);
+    g.fills_done.store(fill + 1);
+    return last;
+  }
+  static void help(void* self, std::size_t slot) noexcept {
+    auto& g = *static_cast<Gated*>(self);
+    const std::size_t fill = g.counter.slots[slot];
+    if (fill % 2 == 0) {
+      while (fill >= g.even_helps_allowed.load()) std::this_thread::yield();
+    }
+    g.helped_fill[slot].store(fill);
+    if (fill % 2 == 1) g.odd_helped.store(fill + 1);
+  }
+};
+
+// The order of events in which the first helpers waited for ever (with a
+// ring of 32 slots; the taker is woken once 16 slots are ready, the worker
+// once 16 are free): the helper of the odd fills waits for fill 47 while
+// the worker stops at 50 for a full ring, with 18 slots taken; the taker
+// then takes up to slot 32 and waits; the other helper catches up to 48.
+// The helper of fill 47 must go on, and the taker after it.
+TEST(ReadAheadTest, AHelperWaitingForASlotFilledJustBeforeTheRingIsFullGoesOn) {
+  static_assert(ReadAhead::kSlots == 32, "the order of events is worked out for 32 slots");
+  constexpr std::size_t kFills = 200;
+  Gated g;
+  g.counter.count = kFills;
+  g.fills_allowed = 47;
+  g.even_helps_allowed = 32;
+  std::atomic<std::size_t> takes_allowed{19};
+  std::atomic<std::size_t> taken{0};
+  std::atomic<bool> in_order{true};
+  ReadAhead ahead(&Gated::fill, &g, &Gated::help, &g, 2);
+  std::thread taker([&] {
+    for (std::size_t i = 0; i < kFills; ++i) {
+      Gated::until(takes_allowed, i + 1);
+      const std::size_t slot = ahead.next();
+      if (g.counter.slots[slot] != i || g.helped_fill[slot].load() != i) in_order = false;
+      taken.store(i + 1);
+    }
+  });
+  const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(30)); };
+  Gated::until(taken, 19);
+  Gated::until(g.fills_done, 47);
+  Gated::until(g.odd_helped, 46);
+  settle();
+  g.fills_allowed = 50;
+  Gated::until(g.fills_done, 50);
+  settle();
+  takes_allowed = Gated::kAll;
+  Gated::until(taken, 32);
+  settle();
+  g.even_helps_allowed = Gated::kAll;
+  g.fills_allowed = Gated::kAll;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (taken.load() < kFills && std::chrono::steady_clock::now() < give_up) settle();
+  if (taken.load() < kFills) {
+    // The threads wait for each other for ever: nothing can be joined.
+    std::fprintf(stderr, "the taker waits for ever at slot %zu\n", taken.load());
+    std::abort();
+  }
+  taker.join();
+  ahead.finish();
+  EXPECT_TRUE(in_order);
 }
 
 TEST(ReadAheadTest, StopsHelpersThatWaitForSlots) {
