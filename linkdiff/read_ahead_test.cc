@@ -143,9 +143,6 @@ struct Gated {
   std::vector<std::atomic<std::size_t>> helped_fill =
       std::vector<std::atomic<std::size_t>>(ReadAhead::kSlots);
 
-  static void until(const std::atomic<std::size_t>& value, std::size_t at_least) {
-    while (value.load() < at_least) std::this_thread::yield();
-  }
   static bool fill(void* self, std::size_t slot) noexcept {
     auto& g = *static_cast<Gated*>(self);
     const std::size_t fill = g.fills_done.load();
@@ -165,6 +162,19 @@ struct Gated {
   }
 };
 
+// Waits until `value` is `at_least`. Threads that wait for each other for
+// ever cannot be joined: then the test ends the process.
+void wait_for(const std::atomic<std::size_t>& value, std::size_t at_least, const char* what) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (value.load() < at_least) {
+    if (std::chrono::steady_clock::now() > give_up) {
+      std::fprintf(stderr, "%s: stuck at %zu, short of %zu\n", what, value.load(), at_least);
+      std::abort();
+    }
+    std::this_thread::yield();
+  }
+}
+
 // The order of events in which the first helpers waited for ever (with a
 // ring of 32 slots; the taker is woken once 16 slots are ready, the worker
 // once 16 are free): the helper of the odd fills waits for fill 47 while
@@ -176,40 +186,43 @@ TEST(ReadAheadTest, AHelperWaitingForASlotFilledJustBeforeTheRingIsFullGoesOn) {
   constexpr std::size_t kFills = 200;
   Gated g;
   g.counter.count = kFills;
-  g.fills_allowed = 47;
+  g.fills_allowed = 32;
   g.even_helps_allowed = 32;
-  std::atomic<std::size_t> takes_allowed{19};
+  std::atomic<std::size_t> takes_allowed{0};
   std::atomic<std::size_t> taken{0};
   std::atomic<bool> in_order{true};
   ReadAhead ahead(&Gated::fill, &g, &Gated::help, &g, 2);
   std::thread taker([&] {
     for (std::size_t i = 0; i < kFills; ++i) {
-      Gated::until(takes_allowed, i + 1);
+      while (i >= takes_allowed.load()) std::this_thread::yield();
       const std::size_t slot = ahead.next();
       if (g.counter.slots[slot] != i || g.helped_fill[slot].load() != i) in_order = false;
       taken.store(i + 1);
     }
   });
   const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(30)); };
-  Gated::until(taken, 19);
-  Gated::until(g.fills_done, 47);
-  Gated::until(g.odd_helped, 46);
+  // The ring full, every slot helped but the even ones from 32 on.
+  wait_for(g.fills_done, 32, "first fills");
+  wait_for(g.odd_helped, 32, "first odd helps");
+  // 18 slots taken, which wakes the worker; it fills up to 46, and the odd
+  // helper waits for 47.
+  g.fills_allowed = 47;
+  takes_allowed = 19;
+  wait_for(taken, 19, "first takes");
+  wait_for(g.fills_done, 47, "fills up to 46");
+  wait_for(g.odd_helped, 46, "odd helps up to 45");
   settle();
+  // Fills 47 to 49: the ring is full again.
   g.fills_allowed = 50;
-  Gated::until(g.fills_done, 50);
+  wait_for(g.fills_done, 50, "fills up to 49");
   settle();
+  // The taker takes what is ready and waits at slot 32.
   takes_allowed = Gated::kAll;
-  Gated::until(taken, 32);
+  wait_for(taken, 32, "takes up to 31");
   settle();
   g.even_helps_allowed = Gated::kAll;
   g.fills_allowed = Gated::kAll;
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (taken.load() < kFills && std::chrono::steady_clock::now() < give_up) settle();
-  if (taken.load() < kFills) {
-    // The threads wait for each other for ever: nothing can be joined.
-    std::fprintf(stderr, "the taker waits for ever at slot %zu\n", taken.load());
-    std::abort();
-  }
+  wait_for(taken, kFills, "the taker");
   taker.join();
   ahead.finish();
   EXPECT_TRUE(in_order);
