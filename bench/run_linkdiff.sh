@@ -37,8 +37,8 @@ setup_comparer "$@"
 describe_machine
 echo "linkdiff: $linkdiff"
 echo "growth: per doubling of the input (the bytes of both files)"
-printf '%-11s %9s %11s %9s %7s %7s %9s %7s %7s  %s\n' \
-  shape pairs linkdiff_s wc_s ratio growth wc_growth cpu_s rss_MB report
+printf '%-11s %9s %11s %9s %7s %7s %9s %10s %7s %7s  %s\n' \
+  shape pairs linkdiff_s wc_s ratio growth wc_growth med_growth cpu_s rss_MB report
 failed=0
 missed=()
 for shape in $SHAPES; do
@@ -76,7 +76,7 @@ for shape in $SHAPES; do
   # Then every size of the shape in each round, so that the times that a
   # growth figure divides are taken in the same stretches of the machine's
   # load, as are the two of a ratio.
-  best=() best_wc=() best_cpu=()
+  best=() best_wc=() best_cpu=() times=()
   for ((round = 0; round < RUNS; round++)); do
     for i in "${!sizes[@]}"; do
       [ "${best[i]:-}" != FAILED ] || continue
@@ -87,6 +87,7 @@ for shape in $SHAPES; do
         failed=1
         continue
       fi
+      times[i]="${times[i]:-} $t"
       if [ -z "${best[i]:-}" ] || greater "${best[i]}" "$t"; then
         best[i]=$t
         best_cpu[i]=$cpu
@@ -105,13 +106,16 @@ for shape in $SHAPES; do
     r=$(ratio "$t" "$w")
     g=-
     gw=-
+    gm=-
     if [ "$i" -gt 0 ]; then
       g=$(growth "$t" "${best[i - 1]}" "${bytes[i]}" "${bytes[i - 1]}")
       gw=$(growth "$w" "${best_wc[i - 1]:--}" "${bytes[i]}" "${bytes[i - 1]}")
+      [ "${best[i - 1]}" = FAILED ] ||
+        gm=$(median_growth "${times[i]}" "${times[i - 1]}" "${bytes[i]}" "${bytes[i - 1]}")
     fi
     m=$(peak_memory_mb "$linkdiff" "${tests[i]}" "${refs[i]}")
-    printf '%-11s %9s %11s %9s %7s %7s %9s %7s %7s  %s\n' \
-      "$shape" "${pairs[i]}" "$t" "$w" "$r" "$g" "$gw" "${best_cpu[i]}" "$m" "${verdicts[i]}"
+    printf '%-11s %9s %11s %9s %7s %7s %9s %10s %7s %7s  %s\n' \
+      "$shape" "${pairs[i]}" "$t" "$w" "$r" "$g" "$gw" "$gm" "${best_cpu[i]}" "$m" "${verdicts[i]}"
     if greater "$r" 1; then missed+=("$shape: ratio $r at ${sizes[i]}"); fi
     if greater "$g" 2.1; then missed+=("$shape: growth $g at ${sizes[i]}"); fi
   done

@@ -127,6 +127,26 @@ growth() {
     printf "%.2f\n", exp(log(t / tp) * log(2) / log(n / np)) }'
 }
 
+# The middle one of the growths, as growth() works them out, of the rounds
+# in which both sizes ran: `times` and `times_before` list each round's time
+# in the same order. Two sizes timed in the same round share its stretch of
+# the machine's load, which two fastest times of different rounds need not.
+median_growth() {
+  awk -v a="$1" -v b="$2" -v n="$3" -v np="$4" 'BEGIN {
+    k = split(a, t, " "); split(b, tp, " "); m = 0
+    if (n + 0 <= np + 0) { print "-"; exit }
+    for (j = 1; j <= k; j++) {
+      if (t[j] + 0 > 0 && tp[j] + 0 > 0) g[++m] = exp(log(t[j] / tp[j]) * log(2) / log(n / np))
+    }
+    if (m == 0) { print "-"; exit }
+    for (x = 2; x <= m; x++) {
+      v = g[x]
+      for (y = x - 1; y >= 1 && g[y] > v; y--) g[y + 1] = g[y]
+      g[y + 1] = v
+    }
+    printf "%.2f\n", m % 2 ? g[(m + 1) / 2] : (g[m / 2] + g[m / 2 + 1]) / 2 }'
+}
+
 # Whether a is greater than b (as numbers); false when either is "-".
 greater() {
   awk -v a="$1" -v b="$2" 'BEGIN { exit !(a != "-" && b != "-" && a + 0 > b + 0) }'
