@@ -271,9 +271,7 @@ class ConnectionStore {
     }
     // The slot looked at after `slot`: the first follows the last.
     std::size_t next_slot(std::size_t slot) const { return slot + 1 == size ? 0 : slot + 1; }
-    const unsigned char* at(RecordId record) const {
-      return chunks[record >> kChunkBits] + 4 * (record & (kChunkUnits - 1));
-    }
+    const unsigned char* at(RecordId record) const { return record_in(chunks, record); }
     // The id of the pair's record, or kNoRecord and in `*free` the free slot
     // where the search ended.
     RecordId find(const Pair& pair, std::size_t* free) const;
@@ -339,12 +337,12 @@ class ConnectionStore {
   static constexpr int kChunkBits = 14;
   static constexpr std::size_t kChunkUnits = std::size_t{1} << kChunkBits;  // 64 KiB a chunk
 
-  const unsigned char* at(RecordId record) const {
-    return chunks_[record >> kChunkBits] + 4 * (record & (kChunkUnits - 1));
+  // Where the record `record` stands, among the chunks `chunks`.
+  static unsigned char* record_in(unsigned char* const* chunks, RecordId record) {
+    return chunks[record >> kChunkBits] + 4 * (record & (kChunkUnits - 1));
   }
-  unsigned char* at(RecordId record) {
-    return chunks_[record >> kChunkBits] + 4 * (record & (kChunkUnits - 1));
-  }
+  const unsigned char* at(RecordId record) const { return record_in(chunks_.data(), record); }
+  unsigned char* at(RecordId record) { return record_in(chunks_.data(), record); }
   const RecordNets& nets_of(RecordId record) const { return record_nets_[record / kMinUnits]; }
   RecordNets& nets_of(RecordId record) { return record_nets_[record / kMinUnits]; }
   NetNumber raw_net(Side side, RecordId record) const { return nets_of(record).net[side]; }
