@@ -162,9 +162,7 @@ void ConnectionStore::resize_index(PairIndex& index, std::size_t slots) {
   for (std::size_t i = 0; i < old.size(); ++i) {
     const Slot s = old[i];
     if (s == 0) continue;
-    std::size_t slot = view.home_slot(static_cast<std::uint32_t>(hash_of(view.record_of(s))));
-    while (index.slots[slot] != 0) slot = view.next_slot(slot);
-    index.slots[slot] = s;
+    index.slots[free_slot(index, hash_of(view.record_of(s)))] = s;
   }
 }
 
@@ -293,11 +291,7 @@ void ConnectionStore::end_shared_lookups() {
     if (s == 0) continue;
     const RecordId id = view.record_of(s);
     const std::uint64_t hash = hash_of(id);
-    // The index does not hold the pair: only the end of its search is
-    // wanted.
-    std::size_t slot = view_of(index_).home_slot(static_cast<std::uint32_t>(hash));
-    while (index_.slots[slot] != 0) slot = view_of(index_).next_slot(slot);
-    insert(index_, slot, hash, id);
+    insert(index_, free_slot(index_, hash), hash, id);  // the index lacks the pair
   }
   added_ = PairIndex();
 }

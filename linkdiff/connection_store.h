@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -361,6 +360,14 @@ class ConnectionStore {
   void begin_chunk();
   // Makes `index` `slots` slots large (holding what it held).
   void resize_index(PairIndex& index, std::size_t slots);
+  // The first free slot from the place of the pair hash `hash` in `index`,
+  // which must not hold the pair.
+  std::size_t free_slot(const PairIndex& index, std::uint64_t hash) const {
+    const IndexView view = view_of(index);
+    std::size_t slot = view.home_slot(static_cast<std::uint32_t>(hash));
+    while (index.slots[slot] != 0) slot = view.next_slot(slot);
+    return slot;
+  }
   // Puts the record `id` into `index`, whose search for its texts ended at
   // the free slot `slot`.
   void insert(PairIndex& index, std::size_t slot, std::uint64_t hash, RecordId id);
