@@ -177,10 +177,11 @@ void wait_for(const std::atomic<std::size_t>& value, std::size_t at_least, const
 
 // The order of events in which the first helpers waited for ever (with a
 // ring of 32 slots; the taker is woken once 16 slots are ready, the worker
-// once 16 are free): the helper of the odd fills waits for fill 47 while
-// the worker stops at 50 for a full ring, with 18 slots taken; the taker
-// then takes up to slot 32 and waits; the other helper catches up to 48.
-// The helper of fill 47 must go on, and the taker after it.
+// once 16 are free, helpers once every 4 slots filled): the helper of the
+// odd fills waits for fill 45 or 47 while the worker stops at 50 for a full
+// ring, with 18 slots taken; the taker then takes up to slot 32 and waits;
+// the other helper catches up to 48. The helper of the odd fills must go
+// on, and the taker after it.
 TEST(ReadAheadTest, AHelperWaitingForASlotFilledJustBeforeTheRingIsFullGoesOn) {
   static_assert(ReadAhead::kSlots == 32, "the order of events is worked out for 32 slots");
   constexpr std::size_t kFills = 200;
@@ -204,13 +205,14 @@ TEST(ReadAheadTest, AHelperWaitingForASlotFilledJustBeforeTheRingIsFullGoesOn) {
   // The ring full, every slot helped but the even ones from 32 on.
   wait_for(g.fills_done, 32, "first fills");
   wait_for(g.odd_helped, 32, "first odd helps");
-  // 18 slots taken, which wakes the worker; it fills up to 46, and the odd
-  // helper waits for 47.
+  // 18 slots taken, which wakes the worker; it fills up to 46 and is held
+  // there, where it wakes no helper: the odd helper has been woken at fill
+  // 44 last, and waits for 45 or 47.
   g.fills_allowed = 47;
   takes_allowed = 19;
   wait_for(taken, 19, "first takes");
   wait_for(g.fills_done, 47, "fills up to 46");
-  wait_for(g.odd_helped, 46, "odd helps up to 45");
+  wait_for(g.odd_helped, 44, "odd helps up to 43");
   settle();
   // Fills 47 to 49: the ring is full again.
   g.fills_allowed = 50;
