@@ -1,9 +1,14 @@
 #include "linkport/convert.h"
 
+#include <optional>
+
 #include "common/program_run.h"
 #include "linkport/dunmar_reader.h"
 #include "linkport/failures.h"
+#include "linkport/format_detect.h"
 #include "linkport/futurenet_reader.h"
+#include "linkport/ipc_d356_reader.h"
+#include "linkport/kicad_reader.h"
 #include "linkport/netlist_writer.h"
 #include "linkport/schema_reader.h"
 
@@ -27,6 +32,22 @@ void read_netlist(InputFormat format, common::ByteSource& in, common::Output& ou
     case InputFormat::kSchema: {
       NetlistWriter writer(out, NameWrap::kOneBlank);
       read_schema(in, writer);
+      return;
+    }
+    case InputFormat::kIpcD356: {
+      NetlistWriter writer(out, NameWrap::kOneBlank);
+      read_ipc_d356(in, writer, warnings);
+      return;
+    }
+    case InputFormat::kKicad: {
+      NetlistWriter writer(out, NameWrap::kOneBlank);
+      read_kicad(in, writer, warnings);
+      return;
+    }
+    case InputFormat::kDetect: {
+      const std::optional<InputFormat> detected = detect_format(in);
+      if (!detected) throw common::Failure(undetected_format_message());
+      read_netlist(*detected, in, out, warnings);
       return;
     }
   }
