@@ -8,13 +8,15 @@
 #include <string_view>
 #include <vector>
 
+#include "common/text_index.h"
+
 namespace linkport {
 
 // Numbers distinct byte strings 0, 1, 2, ... in the order in which they are
-// first entered, and keeps one copy of each. The strings are spread over an
-// open-addressed table by the keyed hash, so that no input can be made to
-// collide them and lookups stay constant time on any input; memory grows
-// with the strings entered, never with the lookups.
+// first entered, and keeps one copy of each, one after the other in one
+// block. They are found through a common::TextIndex, whose keyed hash no
+// input can make collide, so lookups stay constant time on any input; memory
+// grows with the strings entered, never with the lookups.
 class NameIndex {
  public:
   struct Entered {
@@ -23,7 +25,7 @@ class NameIndex {
   };
 
   // The number of `name`, entered with the next free number if it is new.
-  // Throws std::bad_alloc when memory runs out, or when more than 2^32 - 1
+  // Throws std::bad_alloc when memory runs out, or when more than 2^32 - 2
   // strings would be held.
   Entered enter(std::string_view name);
 
@@ -38,22 +40,18 @@ class NameIndex {
 
   std::size_t size() const { return entries_.size(); }
 
-  // The keyed hash by which names are spread over the table.
-  static std::uint64_t hash(std::string_view name);
-
  private:
   struct Entry {
-    std::uint64_t hash;
     std::size_t offset;  // into bytes_
-    std::uint32_t size;
+    std::size_t size;
   };
-  static constexpr std::uint32_t kEmpty = 0;  // slots hold number + 1
-
-  void grow();
+  auto text_of() const {
+    return [this](std::size_t number) { return name(static_cast<std::uint32_t>(number)); };
+  }
 
   std::string bytes_;  // every string entered, one after the other
   std::vector<Entry> entries_;
-  std::vector<std::uint32_t> slots_;  // a power of two, at most half full
+  common::TextIndex index_;
 };
 
 }  // namespace linkport

@@ -1,5 +1,6 @@
 #include "linkport/net_assembly.h"
 
+#include "common/text_hash.h"
 #include "linkport/failures.h"
 #include "linkport/text_fields.h"
 
@@ -172,7 +173,7 @@ void ScatteredNets::add_pin(std::string_view net, std::string_view component,
   }
   const std::string_view first = nets_.name(placed.net);
   if (first == net) return;
-  const std::uint64_t tag = NameIndex::hash(net) | 1;
+  const std::uint64_t tag = common::hash_text(net, common::run_hash_key()) | 1;
   if (warned_[placed.pin] == tag) return;
   warned_[placed.pin] = tag;
   registry_.warn_two_nets(line, placed.pin, first, net);

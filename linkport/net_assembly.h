@@ -118,7 +118,7 @@ class BlockNets {
   // while its name is still to come.
   std::vector<std::uint32_t> pins_;
   std::vector<Conflict> pending_;
-  std::vector<std::uint32_t> warned_in_;  // per pin: 1 + the last net that warned
+  std::vector<std::uint32_t> warned_in_;  // per pin: the serial of the last net that warned
   std::string name_;
   bool named_ = false;
   std::uint32_t serial_ = 0;  // nets begun
@@ -147,7 +147,7 @@ class ScatteredNets {
   std::vector<std::uint32_t> first_;   // per net: its first pin
   std::vector<std::uint32_t> last_;    // per net: its last pin
   std::vector<std::uint32_t> next_;    // per pin: the next pin of its net
-  std::vector<std::uint64_t> warned_;  // per pin: 1 + the hash of the last net that warned
+  std::vector<std::uint64_t> warned_;  // per pin: the keyed hash (made odd) of the last net that warned, or 0
   std::string component_scratch_, pin_scratch_, name_scratch_;
 };
 
