@@ -62,6 +62,52 @@ bool ipc_d356_records(const InputStart& start) {
   return i > 0 && i < start.lines.size() && is_ipc_test_record(start.lines[i]);
 }
 
+
+// tEDAx: the header "tEDAx v1", the fields of the first line that is neither
+// empty nor a comment ("#" first), after any indentation.
+bool tedax_header(const InputStart& start) {
+  for (std::string_view line : start.lines) {
+    std::size_t i = 0;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    line.remove_prefix(i);
+    if (line.empty() || line[0] == '#') continue;
+    if (!starts_with(line, "tEDAx")) return false;
+    line.remove_prefix(5);
+    i = 0;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i == 0) return false;
+    line.remove_prefix(i);
+    return starts_with(line, "v1") &&
+           (line.size() == 2 || line[2] == ' ' || line[2] == '\t');
+  }
+  return false;
+}
+
+// Protel: Protel II's header "PROTEL NETLIST" on the first line, or a first
+// line that is exactly the "[" of a component or the "(" of a net, as the
+// first layout begins.
+bool protel_start(const InputStart& start) {
+  if (start.lines.empty()) return false;
+  const std::string_view first = start.lines[0];
+  return starts_with(first, "PROTEL NETLIST") || first == "[" || first == "(";
+}
+
+// PADS: the header "!PADS-" that begins the first line
+// ("!PADS-POWERPCB-V3.0-MILS!").
+bool pads_header(const InputStart& start) {
+  return !start.lines.empty() && starts_with(start.lines[0], "!PADS-");
+}
+
+// Telesis: a line "$PACKAGES" among the first lines, where only comment
+// lines in parentheses stand before it (writers put one or more there).
+bool telesis_packages(const InputStart& start) {
+  for (std::string_view line : start.lines) {
+    if (line == "$PACKAGES") return true;
+    if (line.empty() || line[0] != '(' || line.back() != ')') return false;
+  }
+  return false;
+}
+
 }  // namespace
 
 const std::vector<Signature>& signatures() {
@@ -69,6 +115,10 @@ const std::vector<Signature>& signatures() {
       {InputFormat::kFutureNet, &futurenet_header},
       {InputFormat::kKicad, &kicad_export},
       {InputFormat::kIpcD356, &ipc_d356_records},
+      {InputFormat::kTedax, &tedax_header},
+      {InputFormat::kProtel, &protel_start},
+      {InputFormat::kPads, &pads_header},
+      {InputFormat::kTelesis, &telesis_packages},
   };
   return kSignatures;
 }

@@ -39,12 +39,33 @@ TEST(FormatDetectTest, TellsEachSignatureAndNothingElse) {
       {"P  CODE 00\nP  UNITS CUST 0\n" + kIpcVia, InputFormat::kIpcD356},
       {"C  IPC-D-356 Netlist\r\nC\r\nC  \r\nP  JOB   LED.pcb\r\n" + kIpcPin, InputFormat::kIpcD356},
       {"P  CODE 00\n327" + kIpcPin.substr(3), InputFormat::kIpcD356},
+      {"tEDAx v1\nbegin netlist v1 x\n", InputFormat::kTedax},
+      {"# by hand\r\n\n  tEDAx\tv1\r\n", InputFormat::kTedax},
+      {"PROTEL NETLIST 2.0\r\n[\r\nDESIGNATOR\r\n", InputFormat::kProtel},
+      {"[\nC1\n0603\n", InputFormat::kProtel},
+      {"(\nCLK\nU1-3\n)\n", InputFormat::kProtel},  // Schema's blocks are Protel's nets
+      {"!PADS-POWERPCB-V3.0-MILS!\r\n\r\n*PART*\r\n", InputFormat::kPads},
+      {"(Allegro netlister)\n$PACKAGES\n", InputFormat::kTelesis},
+      {"(NETLIST)\n(Source: a.sch)\n(Date: today)\n$PACKAGES\n", InputFormat::kTelesis},
+      {"$PACKAGES\r\n! INPUT! INPUT; V-\r\n", InputFormat::kTelesis},
       // Not signatures: the other layouts, and near misses.
       {"", none},
       {"SIG,CLK,1-1,3,U1\n", none},          // headerless FutureNet
       {"U1 1 U2 1 CLK\n", none},             // DuNMAR, and the native netlist
-      {"(\nCLK\nU1-3\n)\n", none},           // Schema
-      {"tEDAx v1\nbegin netlist v1 x\n", none},
+      {"any header text\n(\nCLK\nU1-3\n)\n", none},  // Schema with a header line
+      {"GND\tU1-7 U2-7\nSIG10 Skinny U1-2\n", none},    // gEDA/PCB has no signature
+      {"tEDAx v2\n", none},
+      {"tEDAx\n", none},
+      {"tEDAx v1x\n", none},
+      {"x\ntEDAx v1\n", none},
+      {"( \nCLK\n", none},                 // a bracket line with a blank
+      {"[C1]\n", none},
+      {"protel netlist 2.0\n", none},
+      {"*PADS-PCB*\n*NET*\n", none},
+      {" !PADS-POWERPCB-V3.0-MILS!\n", none},
+      {"$NETS\nGND; U1.1\n", none},
+      {"(comment)\nU1 1 U2 1 A\n$PACKAGES\n", none},
+      {"(comment\n$PACKAGES\n", none},
       {"netlist,2\n", none},                 // the header is upper case
       {"(exports (version D))", none},
       {"((export))", none},
@@ -77,7 +98,7 @@ TEST(FormatDetectTest, LooksOnlyAtTheFirstLines) {
 
 TEST(FormatDetectTest, TheMessageListsEveryFormatLetter) {
   EXPECT_EQ(undetected_format_message(),
-            "can't tell the input format: use -f, -h, -s, -i or -k\n");
+            "can't tell the input format: use -f, -h, -s, -i, -k, -t, -g, -p, -d or -e\n");
   EXPECT_EQ(format_of_letter('K'), InputFormat::kKicad);
   EXPECT_EQ(format_of_letter('a'), InputFormat::kDetect);
   EXPECT_EQ(format_of_letter('o'), std::nullopt);

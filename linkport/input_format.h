@@ -15,6 +15,11 @@ enum class InputFormat {
   kIpcD356,    // IPC-D-356 and IPC-D-356A test records (ipc_d356_reader.h)
   kKicad,      // KiCad s-expression netlist (kicad_reader.h)
   kDetect,     // whichever of the above the input's signature shows
+  kTedax,      // tEDAx netlist blocks (tedax_reader.h)
+  kGeda,       // gEDA/PCB, one net a line (geda_reader.h)
+  kProtel,     // Protel and Protel II blocks (protel_reader.h)
+  kPads,       // PADS ASCII *SIGNAL* nets (pads_reader.h)
+  kTelesis,    // Telesis $NETS (telesis_reader.h)
 };
 
 // The command-line letter of each format, in the order in which messages
@@ -35,6 +40,11 @@ inline constexpr FormatOption kFormatOptions[] = {
     {'a', InputFormat::kDetect, false},
     {'i', InputFormat::kIpcD356, true},
     {'k', InputFormat::kKicad, true},
+    {'t', InputFormat::kTedax, true},
+    {'g', InputFormat::kGeda, true},
+    {'p', InputFormat::kProtel, true},
+    {'d', InputFormat::kPads, true},
+    {'e', InputFormat::kTelesis, true},
 };
 
 // The format that option letter `letter` (either case) chooses, if any.
