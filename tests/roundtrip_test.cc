@@ -12,6 +12,10 @@
 // give something else for that input). Each input is run as it is and once
 // more with every line feed turned into CR LF.
 //
+// KiCad netlists (kicad.net) and IPC-D-356 files (ipc.d356) are converted
+// with their letter and with -a, and compared under linkdiff -c with
+// expected.<file>.net where it exists, else expected.net.
+//
 // A FutureNet pin list (futurenet2.nv2) is compared with
 // expected.futurenet2.pinlist.net, which leaves out the pins that the list
 // numbers "unknown"; where the list has no such pin, its conversion is also
@@ -20,7 +24,9 @@
 //
 // Paths come from compile definitions, or from the command line:
 //   roundtrip_test [--linkport=PATH] [--linkdiff=PATH] [--examples=DIR] [--fixtures=DIR]
-//                  [--realworld=DIR]
+//   roundtrip_test [--linkport=PATH] [--linkdiff=PATH] --realworld=DIR
+// With --realworld only the real-world cases are run, listed from DIR as it
+// is at that moment.
 
 #include <algorithm>
 #include <filesystem>
@@ -45,9 +51,6 @@ namespace fs = std::filesystem;
 #ifndef EXAMPLES_DIR
 #define EXAMPLES_DIR ""
 #endif
-#ifndef REALWORLD_DIR
-#define REALWORLD_DIR ""
-#endif
 #ifndef FIXTURES_DIR
 #define FIXTURES_DIR ""
 #endif
@@ -56,7 +59,8 @@ struct Paths {
   std::string linkport = LINKPORT_PATH;
   std::string linkdiff = LINKDIFF_PATH;
   std::string examples = EXAMPLES_DIR;
-  std::string realworld = REALWORLD_DIR;
+  std::string realworld;
+  bool with_realworld = false;  // --realworld given
   std::string fixtures = FIXTURES_DIR;
 };
 
@@ -273,14 +277,20 @@ void register_realworld() {
     return;
   }
   // Which inputs a design folder may hold, how each is read, and the middle
-  // part of the names of its expected.*.net and expected.*.fail files.
+  // part of the names of its expected.*.net and expected.*.fail files. The
+  // readers of today's formats are also run with -a, which must tell the
+  // format, and their results are compared under linkdiff -c (IPC-D-356
+  // writers upper-case the names).
   struct Input {
     const char* file;
     const char* option;
     const char* expected;
+    bool today = false;
   } inputs[] = {{"tango.net", "-s", "tango"},
                 {"futurenet2.nv2", "-f", "futurenet2.pinlist"},
-                {"dash-netlist2.net", "-f", "dash-netlist2"}};
+                {"dash-netlist2.net", "-f", "dash-netlist2"},
+                {"kicad.net", "-k", "kicad.net", true},
+                {"ipc.d356", "-i", "ipc.d356", true}};
   std::vector<fs::path> designs;
   for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
     if (entry.is_directory()) designs.push_back(entry.path());
@@ -291,25 +301,31 @@ void register_realworld() {
       fs::path file = design / input.file;
       if (!fs::exists(file)) continue;
       const std::string stem = input.expected;
-      for (bool crlf : {false, true}) {
-        Trip trip;
-        trip.input = file;
-        trip.option = input.option;
-        trip.crlf = crlf;
-        if (fs::exists(design / ("expected." + stem + ".fail"))) {
-          trip.expected_fail = design / ("expected." + stem + ".fail");
-        } else if (fs::exists(design / ("expected." + stem + ".net"))) {
-          trip.expected = design / ("expected." + stem + ".net");
-        } else {
-          trip.expected = design / "expected.net";
-        }
-        trip.name = test_name(design.filename().string() + "_" + input.file + (crlf ? "_crlf" : ""));
-        register_trip(kSuite, trip);
-        if (input.file == std::string("futurenet2.nv2") && !has_unnumbered_pin(file)) {
-          trip.expected = design / "expected.net";
-          trip.nocase = true;
-          trip.name += "_nocase";
+      std::vector<std::string> options = {input.option};
+      if (input.today) options.push_back("-a");
+      for (const std::string& option : options) {
+        for (bool crlf : {false, true}) {
+          Trip trip;
+          trip.input = file;
+          trip.option = option;
+          trip.crlf = crlf;
+          trip.nocase = input.today;
+          if (fs::exists(design / ("expected." + stem + ".fail"))) {
+            trip.expected_fail = design / ("expected." + stem + ".fail");
+          } else if (fs::exists(design / ("expected." + stem + ".net"))) {
+            trip.expected = design / ("expected." + stem + ".net");
+          } else {
+            trip.expected = design / "expected.net";
+          }
+          trip.name = test_name(design.filename().string() + "_" + input.file +
+                                (option == "-a" ? "_a" : "") + (crlf ? "_crlf" : ""));
           register_trip(kSuite, trip);
+          if (input.file == std::string("futurenet2.nv2") && !has_unnumbered_pin(file)) {
+            trip.expected = design / "expected.net";
+            trip.nocase = true;
+            trip.name += "_nocase";
+            register_trip(kSuite, trip);
+          }
         }
       }
     }
@@ -334,6 +350,7 @@ int main(int argc, char** argv) {
       paths().examples = v;
     } else if (const char* v = value("--realworld=")) {
       paths().realworld = v;
+      paths().with_realworld = true;
     } else if (const char* v = value("--fixtures=")) {
       paths().fixtures = v;
     } else {
@@ -341,8 +358,14 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  register_examples();
-  register_fixtures();
-  register_realworld();
+  // The real-world cases are listed from the folder as it is when they run,
+  // so they are registered only when the folder is named: the build lists
+  // the other cases, and one test of its own runs these.
+  if (paths().with_realworld) {
+    register_realworld();
+  } else {
+    register_examples();
+    register_fixtures();
+  }
   return RUN_ALL_TESTS();
 }
