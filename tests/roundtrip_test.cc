@@ -9,12 +9,16 @@
 // realworld folder (see its README: each design folder holds the inputs that
 // another schematic program wrote, with expected.net, and
 // expected.<input>.net or expected.<input>.fail where the converter's rules
-// give something else for that input). Each input is run as it is and once
-// more with every line feed turned into CR LF.
+// give something else for that input). Each input is run once with LF and
+// once with CR LF line ends, whichever it has.
 //
-// KiCad netlists (kicad.net) and IPC-D-356 files (ipc.d356) are converted
-// with their letter and with -a, and compared under linkdiff -c with
-// expected.<file>.net where it exists, else expected.net.
+// KiCad netlists (kicad.net), IPC-D-356 files (ipc.d356), tEDAx files
+// (tedax.tdx), Protel II (protel2.net), PADS (pads.asc) and Telesis
+// (telesis.net) netlists are converted with their letter and with -a, and
+// compared under linkdiff -c with expected.<file>.net where it exists, else
+// expected.net; gEDA/PCB netlists (pcb.net), which have no signature, with
+// their letter only. The block-format tango.net is also converted with -a,
+// which reads it as Protel's first layout, into the design's expected.net.
 //
 // A FutureNet pin list (futurenet2.nv2) is compared with
 // expected.futurenet2.pinlist.net, which leaves out the pins that the list
@@ -69,10 +73,13 @@ Paths& paths() {
   return settings;
 }
 
-std::string with_crlf(const std::string& text) {
+// `text` with every line end, LF or CR LF, made CR LF (`crlf`) or LF.
+std::string with_line_ends(const std::string& text, bool crlf) {
   std::string result;
-  for (char c : text) {
-    if (c == '\n') result += '\r';
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    if (c == '\n' && crlf) result += '\r';
     result += c;
   }
   return result;
@@ -114,7 +121,7 @@ struct Trip {
   std::string name;         // the test's name
   fs::path input;           // the netlist to convert
   std::string option;       // its format option
-  bool crlf = false;        // convert a copy with CR LF line ends
+  bool crlf = false;        // convert a copy with CR LF line ends, else with LF
   bool nocase = false;      // compare under linkdiff -c
   fs::path expected;        // the native netlist to compare with, or
   fs::path expected_fail;   // the one message line linkport must end with
@@ -126,11 +133,11 @@ void run_round_trip(const Trip& trip) {
   ASSERT_FALSE(settings.linkdiff.empty()) << "no path to linkdiff";
   test_support::ScratchDir scratch("roundtrip");
 
-  fs::path input = trip.input;
-  if (trip.crlf) {
-    input = scratch / ("crlf." + trip.input.filename().string());
-    test_support::write_file(input, with_crlf(test_support::read_file(trip.input)));
-  }
+  // Files written on DOS already have CR LF line ends: each input is
+  // converted once with LF and once with CR LF line ends, whichever it has.
+  const fs::path input =
+      scratch / ((trip.crlf ? "crlf." : "lf.") + trip.input.filename().string());
+  test_support::write_file(input, with_line_ends(test_support::read_file(trip.input), trip.crlf));
   const fs::path converted = scratch / "converted.net";
   Outcome port = run_program(settings.linkport, {trip.option, "-o" + converted.string(), input.string()},
                              scratch.path());
@@ -198,7 +205,8 @@ struct Layout {
   const char* option;
 };
 constexpr Layout kLayouts[] = {
-    {"fnh", "-f"}, {"fn2", "-f"}, {"fn4", "-f"}, {"nv2", "-f"}, {"dnm", "-h"}, {"sch", "-s"}};
+    {"fnh", "-f"}, {"fn2", "-f"}, {"fn4", "-f"}, {"nv2", "-f"}, {"dnm", "-h"}, {"sch", "-s"},
+    {"tdx", "-t"}, {"geda", "-g"}, {"prt", "-p"}, {"asc", "-d"}, {"tel", "-e"}};
 
 // Small inputs that each show one way a conversion could go wrong, beside
 // their native netlists (tests/roundtrip/README.md).
@@ -290,7 +298,17 @@ void register_realworld() {
                 {"futurenet2.nv2", "-f", "futurenet2.pinlist"},
                 {"dash-netlist2.net", "-f", "dash-netlist2"},
                 {"kicad.net", "-k", "kicad.net", true},
-                {"ipc.d356", "-i", "ipc.d356", true}};
+                {"ipc.d356", "-i", "ipc.d356", true},
+                {"tedax.tdx", "-t", "tedax.tdx", true},
+                {"protel2.net", "-p", "protel2.net", true},
+                {"pads.asc", "-d", "pads.asc", true},
+                {"telesis.net", "-e", "telesis.net", true},
+                // No signature: by its letter only.
+                {"pcb.net", "-g", "pcb.net"},
+                // The block format again, told by -a as Protel's first
+                // layout: its pins are cut at their last "-", and its longer
+                // names fit, so it gives the design's expected.net.
+                {"tango.net", "-a", "tango.net"}};
   std::vector<fs::path> designs;
   for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
     if (entry.is_directory()) designs.push_back(entry.path());
