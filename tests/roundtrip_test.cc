@@ -3,8 +3,8 @@
 // netlist. Every report must have four empty sections and linkdiff must end
 // with status 0.
 //
-// Runs over the example design in examples/ (one design in all six input
-// layouts, beside its native netlist design.net), over the fixtures in
+// Runs over the example design in examples/ (one design in every input
+// layout, beside its native netlist design.net), over the fixtures in
 // tests/roundtrip/ (each beside its native netlist), and over the netlists in the
 // realworld folder (see its README: each design folder holds the inputs that
 // another schematic program wrote, with expected.net, and
@@ -206,7 +206,10 @@ struct Layout {
 };
 constexpr Layout kLayouts[] = {
     {"fnh", "-f"}, {"fn2", "-f"}, {"fn4", "-f"}, {"nv2", "-f"}, {"dnm", "-h"}, {"sch", "-s"},
-    {"tdx", "-t"}, {"geda", "-g"}, {"prt", "-p"}, {"asc", "-d"}, {"tel", "-e"}};
+    {"d356", "-i"}, {"d356", "-a"}, {"kicad.net", "-k"}, {"kicad.net", "-a"},
+    {"tdx", "-t"}, {"tdx", "-a"}, {"geda", "-g"}, {"prt", "-p"}, {"prt", "-a"},
+    {"asc", "-d"}, {"asc", "-a"}, {"tel", "-e"}, {"tel", "-a"},
+};
 
 // Small inputs that each show one way a conversion could go wrong, beside
 // their native netlists (tests/roundtrip/README.md).
@@ -220,14 +223,19 @@ void register_fixtures() {
   std::sort(inputs.begin(), inputs.end());
   for (const fs::path& input : inputs) {
     for (const Layout& layout : kLayouts) {
-      if (input.extension() != std::string(".") + layout.extension) continue;
+      const std::string name = input.filename().string();
+      const std::string ending = std::string(".") + layout.extension;
+      if (name.size() <= ending.size() || name.compare(name.size() - ending.size(), ending.size(), ending) != 0) {
+        continue;
+      }
       for (bool crlf : {false, true}) {
         Trip trip;
         trip.input = input;
         trip.option = layout.option;
         trip.crlf = crlf;
         trip.expected = fs::path(input).replace_extension(".net");
-        trip.name = test_name(input.filename().string() + (crlf ? "_crlf" : ""));
+        trip.name = test_name(input.filename().string() + (trip.option == "-a" ? "_a" : "") +
+                              (crlf ? "_crlf" : ""));
         register_trip(kSuite, trip);
       }
     }
@@ -248,7 +256,8 @@ void register_examples() {
       trip.option = layout.option;
       trip.crlf = crlf;
       trip.expected = dir / "design.net";
-      trip.name = test_name(trip.input.filename().string() + (crlf ? "_crlf" : ""));
+      trip.name = test_name(trip.input.filename().string() + (trip.option == "-a" ? "_a" : "") +
+                            (crlf ? "_crlf" : ""));
       register_trip(kSuite, trip);
     }
   }
