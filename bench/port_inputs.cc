@@ -17,7 +17,7 @@ constexpr std::uint64_t kSeed = 0x706f7274696e7075ULL;
 constexpr std::size_t kNets = 1500;
 constexpr std::uint64_t kPinsPerComponent = 16;
 
-constexpr std::array<std::pair<PortFormat, std::string_view>, 8> kFormatNames = {{
+constexpr std::array<std::pair<PortFormat, std::string_view>, 13> kFormatNames = {{
     {PortFormat::kFutureNetHeaderless, "fnh"},
     {PortFormat::kNetlist2, "fn2"},
     {PortFormat::kNetlist4, "fn4"},
@@ -26,6 +26,11 @@ constexpr std::array<std::pair<PortFormat, std::string_view>, 8> kFormatNames = 
     {PortFormat::kSchema, "sch"},
     {PortFormat::kIpcD356, "d356"},
     {PortFormat::kKicad, "kicad"},
+    {PortFormat::kTedax, "tdx"},
+    {PortFormat::kGeda, "geda"},
+    {PortFormat::kProtel, "prt"},
+    {PortFormat::kPads, "asc"},
+    {PortFormat::kTelesis, "tel"},
 }};
 
 // A signal's name as the FutureNet NETLIST forms hold it: a group (a bus, or
@@ -242,6 +247,20 @@ void write_header(PortFormat format, common::Output& out) {
       out.write("(export (version \"E\")\n  (design (source \"main_board.kicad_sch\"))\n"
                 "  (nets\n");
       break;
+    case PortFormat::kTedax:
+      out.write("tEDAx v1\nbegin netlist v1 MAIN_BOARD\n");
+      break;
+    case PortFormat::kProtel:
+      out.write("PROTEL NETLIST 2.0\n");
+      break;
+    case PortFormat::kPads:
+      out.write("!PADS-POWERPCB-V3.0-MILS!\n\n*NET*\n");
+      break;
+    case PortFormat::kTelesis:
+      out.write("(netlist of MAIN_BOARD)\n$PACKAGES\n$NETS\n");
+      break;
+    case PortFormat::kGeda:
+      break;
   }
 }
 
@@ -254,6 +273,17 @@ void write_trailer(PortFormat format, common::Output& out) {
     case PortFormat::kKicad:
       out.write("))\n");
       break;
+    case PortFormat::kTedax:
+      out.write("end netlist\n");
+      break;
+    case PortFormat::kPads:
+      out.write("*END*\n");
+      break;
+    case PortFormat::kTelesis:
+      out.write("$END\n");
+      break;
+    case PortFormat::kGeda:
+    case PortFormat::kProtel:
     case PortFormat::kFutureNetHeaderless:
     case PortFormat::kNetlist2:
     case PortFormat::kNetlist4:
@@ -321,6 +351,26 @@ void write_signal(PortFormat format, const SignalName& name, common::Output& out
       out.write(converted_name(format, name));
       out.write("\")\n");
       break;
+    case PortFormat::kTedax:  // each conn line names its net
+      break;
+    case PortFormat::kGeda:
+      out.write(converted_name(format, name));
+      out.put('\t');
+      break;
+    case PortFormat::kProtel:
+      out.write("(\n");
+      out.write(converted_name(format, name));
+      out.put('\n');
+      break;
+    case PortFormat::kPads:
+      out.write("*SIGNAL* ");
+      out.write(converted_name(format, name));
+      out.put('\n');
+      break;
+    case PortFormat::kTelesis:
+      out.write(converted_name(format, name));
+      out.write("; ");
+      break;
   }
 }
 
@@ -364,6 +414,45 @@ void write_pin(PortFormat format, const SignalName& name, const std::string& com
       out.write(pin);
       out.write("\") (pintype \"passive\"))\n");
       break;
+    case PortFormat::kTedax:
+      out.write("\tconn ");
+      out.write(converted_name(format, name));
+      out.put(' ');
+      out.write(component);
+      out.put(' ');
+      out.write(pin);
+      out.put('\n');
+      break;
+    case PortFormat::kGeda:
+    case PortFormat::kPads: {
+      // About sixteen pins a physical line: a new one before every pin 1.
+      const bool geda = format == PortFormat::kGeda;
+      if (first) {
+        if (!geda) out.put(' ');
+      } else if (pin == "1") {
+        out.write(geda ? " \\\n " : "\n ");
+      } else {
+        out.put(' ');
+      }
+      out.write(component);
+      out.put(geda ? '-' : '.');
+      out.write(pin);
+      break;
+    }
+    case PortFormat::kProtel:
+      out.write(component);
+      out.put('-');
+      out.write(pin);
+      out.write(" PART16-");
+      out.write(pin);
+      out.write(" PASSIVE\n");
+      break;
+    case PortFormat::kTelesis:  // one pin a line, each line but the last ending in ","
+      if (!first) out.write(",\n ");
+      out.write(component);
+      out.put('.');
+      out.write(pin);
+      break;
     case PortFormat::kPinList:  // written symbol by symbol
       break;
   }
@@ -383,6 +472,15 @@ void write_signal_end(PortFormat format, const SignalName& name, common::Output&
     case PortFormat::kKicad:
       out.write("    )\n");
       break;
+    case PortFormat::kProtel:
+      out.write(")\n");
+      break;
+    case PortFormat::kGeda:
+    case PortFormat::kPads:
+    case PortFormat::kTelesis:
+      out.put('\n');
+      break;
+    case PortFormat::kTedax:
     case PortFormat::kFutureNetHeaderless:
     case PortFormat::kNetlist4:
     case PortFormat::kIpcD356:
@@ -412,9 +510,16 @@ double bytes_per_pin(PortFormat format, std::uint64_t pair_count) {
   }
   std::string component;
   std::string pin;
+  // The net of each sampled pair, whose name the formats that name the net
+  // on every pin (IPC-D-356, tEDAx) write: the nets take the pairs in runs
+  // of their sizes.
+  std::size_t net = 0;
+  std::uint64_t net_end = design.sizes()[0];
   for (std::uint64_t i = 0; i < kSamples; ++i) {
-    design.pair(i * (pair_count / kSamples), component, pin);
-    write_pin(format, design.names()[i % kNets], component, pin, false, sample);
+    const std::uint64_t order = i * (pair_count / kSamples);
+    while (order >= net_end && net + 1 < design.sizes().size()) net_end += design.sizes()[++net];
+    design.pair(order, component, pin);
+    write_pin(format, design.names()[net], component, pin, false, sample);
   }
   return static_cast<double>(sample.bytes_written()) / static_cast<double>(kSamples);
 }
@@ -448,7 +553,9 @@ std::optional<PortFormat> port_format_named(std::string_view name) {
   return std::nullopt;
 }
 
-std::string_view port_format_names() { return "fnh fn2 fn4 nv2 dnm sch d356 kicad"; }
+std::string_view port_format_names() {
+  return "fnh fn2 fn4 nv2 dnm sch d356 kicad tdx geda prt asc tel";
+}
 
 std::string_view port_option(PortFormat format) {
   switch (format) {
@@ -463,6 +570,16 @@ std::string_view port_option(PortFormat format) {
       return "-i";
     case PortFormat::kKicad:
       return "-k";
+    case PortFormat::kTedax:
+      return "-t";
+    case PortFormat::kGeda:
+      return "-g";
+    case PortFormat::kProtel:
+      return "-p";
+    case PortFormat::kPads:
+      return "-d";
+    case PortFormat::kTelesis:
+      return "-e";
     case PortFormat::kSchema:
       break;
   }
