@@ -83,8 +83,9 @@ std::optional<InputFormat> detect_format(common::ByteSource& in) {
 
   InputStart start;
   start.bytes = std::string_view(first, size);
+  // A Ctrl-Z that ends the input is no part of its text.
+  if (whole && !start.bytes.empty() && start.bytes.back() == 26) start.bytes.remove_suffix(1);
   std::string_view rest = start.bytes;
-  if (whole && !rest.empty() && rest.back() == 26) rest.remove_suffix(1);
   while (!rest.empty() && start.lines.size() < InputStart::kLines) {
     const std::size_t end = rest.find('\n');
     if (end == std::string_view::npos && !whole) break;

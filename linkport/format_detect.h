@@ -21,7 +21,8 @@ struct InputStart {
   static constexpr std::size_t kBytes = 64 * 1024;
   static constexpr std::size_t kLines = 64;
 
-  std::string_view bytes;  // as stored: a CR LF is still two bytes here
+  // As stored (a CR LF is still two bytes here), without a final Ctrl-Z.
+  std::string_view bytes;
   std::vector<std::string_view> lines;
 };
 

@@ -38,6 +38,8 @@ class Lexer {
   Token next(bool keep_text = true) {
     const unsigned char* p = skip_white_space();
     if (p == nullptr) return Token::kEnd;
+    const bool ended_line = ended_line_;
+    const std::uint64_t token_line = token_line_;
     ended_line_ = false;
     token_line_ = line_;
     const unsigned char* end = in_.buffered_end();
@@ -65,7 +67,12 @@ class Lexer {
       in_.skip_to(q);
       return Token::kAtom;
     }
-    if (!read_bare_atom(keep_text)) return Token::kEnd;  // only a final Ctrl-Z was left
+    if (!read_bare_atom(keep_text)) {
+      // Only a final Ctrl-Z was left, which is no part of the text.
+      ended_line_ = ended_line;
+      token_line_ = token_line;
+      return Token::kEnd;
+    }
     return Token::kAtom;
   }
 
@@ -224,8 +231,12 @@ class KicadReader {
       : lexer_(in), nets_(writer, warnings) {}
 
   void run() {
-    if (next() != Token::kOpen) at_fault();
-    if (next() != Token::kAtom || !is(lexer_.text(), "export")) at_fault();
+    Token token = next();
+    if (token == Token::kEnd) ended_inside();
+    if (token != Token::kOpen) at_fault();
+    token = next();
+    if (token == Token::kEnd) ended_inside();
+    if (token != Token::kAtom || !is(lexer_.text(), "export")) at_fault();
     read_list([this](std::string_view head) {
       if (!is(head, "nets")) return false;
       read_list([this](std::string_view field) {
