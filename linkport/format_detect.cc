@@ -133,8 +133,7 @@ std::optional<InputFormat> detect_format(common::ByteSource& in) {
 
   InputStart start;
   start.bytes = std::string_view(first, size);
-  // A final Ctrl-Z is not part of the text, for the signatures that look at
-  // the bytes either.
+  // A Ctrl-Z that ends the input is no part of its text.
   if (whole && !start.bytes.empty() && start.bytes.back() == 26) start.bytes.remove_suffix(1);
   std::string_view rest = start.bytes;
   while (!rest.empty() && start.lines.size() < InputStart::kLines) {

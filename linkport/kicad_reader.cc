@@ -1,6 +1,8 @@
 #include "linkport/kicad_reader.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,42 +14,98 @@ namespace linkport {
 
 namespace {
 
+// Whether `text` is the word `word`.
+template <std::size_t N>
+bool is(std::string_view text, const char (&word)[N]) {
+  return text.size() == N - 1 && std::memcmp(text.data(), word, N - 1) == 0;
+}
+
 // The tokens of an s-expression file, one at a time, with the line on which
-// each begins.
+// each begins. Tokens are mostly found in the input's buffer itself: white
+// space is stepped over there (a CR LF counts as the line feed that it
+// reads as, a lone carriage return is white space either way), and an atom
+// or a string that lies whole in the buffer, without a carriage return, a
+// backslash or a Ctrl-Z, is a view of it. Every other token is read byte by
+// byte, with the text rules of ByteSource::get().
 class Lexer {
  public:
   enum class Token { kOpen, kClose, kAtom, kEnd };
 
   explicit Lexer(common::ByteSource& in) : in_(in) {}
 
-  // The next token; an atom's text is text() until the next call, and only
-  // when `keep_text` is set.
+  // The next token; an atom's text is text() until the next call (when
+  // `keep_text` is not set, text() is left empty where that saves work).
   Token next(bool keep_text = true) {
-    int c = take();
-    for (;;) {
-      if (c == '\n') {
-        ++line_;
-        ended_line_ = true;
-      } else if (!(c == ' ' || (c >= '\t' && c <= '\r'))) {
-        break;
-      }
-      c = take();
-    }
-    if (c == common::ByteSource::kEnd) return Token::kEnd;
+    const unsigned char* p = skip_white_space();
+    if (p == nullptr) return Token::kEnd;
+    const bool ended_line = ended_line_;
+    const std::uint64_t token_line = token_line_;
     ended_line_ = false;
     token_line_ = line_;
-    if (c == '(') return Token::kOpen;
-    if (c == ')') return Token::kClose;
-    text_.clear();
+    const unsigned char* end = in_.buffered_end();
+    const unsigned char c = *p;
+    if (c == '(' || c == ')') {
+      in_.skip_to(p + 1);
+      return c == '(' ? Token::kOpen : Token::kClose;
+    }
     if (c == '"') {
+      const unsigned char* q = p + 1;
+      while (q < end && *q != '"' && *q != '\\' && *q != '\n' && *q != '\r' && *q != kCtrlZ) ++q;
+      if (q < end && *q == '"') {
+        text_view_ = view(p + 1, q);
+        in_.skip_to(q + 1);
+        return Token::kAtom;
+      }
+      in_.skip_to(p + 1);
       read_string(keep_text);
-    } else {
-      read_bare_atom(c, keep_text);
+      return Token::kAtom;
+    }
+    const unsigned char* q = p;
+    while (q < end && !ends_atom(*q) && *q != kCtrlZ) ++q;
+    if (q < end && *q != kCtrlZ) {
+      text_view_ = view(p, q);
+      in_.skip_to(q);
+      return Token::kAtom;
+    }
+    if (!read_bare_atom(keep_text)) {
+      // Only a final Ctrl-Z was left, which is no part of the text.
+      ended_line_ = ended_line;
+      token_line_ = token_line;
+      return Token::kEnd;
     }
     return Token::kAtom;
   }
 
-  std::string_view text() const { return text_; }
+  // Passes over the rest of a list whose "(" has been taken, up to and with
+  // its ")", at any depth, by its bytes alone. False when the input ends
+  // first.
+  bool skip_list() {
+    Skipping state;
+    for (;;) {
+      if (in_.buffered_end() - in_.buffered() < 2) in_.look_ahead(2);
+      const unsigned char* p = in_.buffered();
+      const unsigned char* end = in_.buffered_end();
+      if (p == end) return false;
+      if (end - p == 1) {
+        // The input's last byte: get() drops it if it is a Ctrl-Z.
+        const int c = in_.get();
+        if (c == common::ByteSource::kEnd) return false;
+        if (skip_byte(static_cast<unsigned char>(c), state)) return true;
+        continue;
+      }
+      // The last buffered byte waits for the next refill, which tells
+      // whether it is the input's last.
+      for (const unsigned char* stop = end - 1; p < stop;) {
+        if (skip_byte(*p++, state)) {
+          in_.skip_to(p);
+          return true;
+        }
+      }
+      in_.skip_to(p);
+    }
+  }
+
+  std::string_view text() const { return text_view_; }
   // The line on which the last token began.
   std::uint64_t token_line() const { return token_line_; }
   // The last line of the input, once it has ended: a final line feed ends
@@ -55,19 +113,80 @@ class Lexer {
   std::uint64_t last_line() const { return ended_line_ && line_ > 1 ? line_ - 1 : line_; }
 
  private:
-  int take() {
-    if (held_ != kNone) {
-      const int c = held_;
-      held_ = kNone;
-      return c;
-    }
-    return in_.get();
+  static constexpr unsigned char kCtrlZ = 26;
+
+  static bool is_white_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+  static bool ends_atom(unsigned char c) {
+    return is_white_space(c) || c == '(' || c == ')' || c == '"';
+  }
+  static std::string_view view(const unsigned char* begin, const unsigned char* end) {
+    return std::string_view(reinterpret_cast<const char*>(begin),
+                            static_cast<std::size_t>(end - begin));
   }
 
+  struct Skipping {
+    std::uint64_t depth = 1;
+    bool in_string = false;
+    bool escaped = false;  // the byte before was a backslash in a string
+  };
+
+  // One byte of a list that is passed over; true when it closes the list.
+  bool skip_byte(unsigned char c, Skipping& state) {
+    if (c == '\n') {
+      ++line_;
+      ended_line_ = true;
+      state.escaped = false;
+      return false;
+    }
+    if (state.in_string) {
+      ended_line_ = false;
+      if (state.escaped) {
+        state.escaped = false;
+      } else if (c == '\\') {
+        state.escaped = true;
+      } else if (c == '"') {
+        state.in_string = false;
+      }
+      return false;
+    }
+    if (is_white_space(c)) return false;
+    ended_line_ = false;
+    if (c == '"') {
+      state.in_string = true;
+    } else if (c == '(') {
+      ++state.depth;
+    } else if (c == ')') {
+      return --state.depth == 0;
+    }
+    return false;
+  }
+
+  // Steps over white space; returns where the next token begins in the
+  // buffer, or null at the end of the input.
+  const unsigned char* skip_white_space() {
+    for (;;) {
+      const unsigned char* p = in_.buffered();
+      const unsigned char* end = in_.buffered_end();
+      while (p < end && is_white_space(*p)) {
+        if (*p == '\n') {
+          ++line_;
+          ended_line_ = true;
+        }
+        ++p;
+      }
+      in_.skip_to(p);
+      if (p < end) return p;
+      in_.look_ahead(2);
+      if (in_.buffered() == in_.buffered_end()) return nullptr;
+    }
+  }
+
+  // The rest of a string whose opening quote has been taken.
   void read_string(bool keep_text) {
+    text_.clear();
     for (;;) {
       int c = in_.get();
-      if (c == '"') return;
+      if (c == '"') break;
       if (c == '\\') c = in_.get();
       if (c == common::ByteSource::kEnd) syntax_error(last_line());
       if (c == '\n') {
@@ -78,25 +197,29 @@ class Lexer {
       }
       if (keep_text) text_ += static_cast<char>(c);
     }
+    text_view_ = text_;
   }
 
-  void read_bare_atom(int c, bool keep_text) {
+  // A bare atom, from the read position on; false when the input ends
+  // before its first byte (a final Ctrl-Z is no byte of it).
+  bool read_bare_atom(bool keep_text) {
+    text_.clear();
+    bool any = false;
     for (;;) {
+      in_.look_ahead(2);
+      if (in_.buffered() == in_.buffered_end() || ends_atom(*in_.buffered())) break;
+      const int c = in_.get();
+      if (c == common::ByteSource::kEnd) break;
+      any = true;
       if (keep_text) text_ += static_cast<char>(c);
-      c = in_.get();
-      if (c == common::ByteSource::kEnd || c == '(' || c == ')' || c == '"' || c == ' ' ||
-          (c >= '\t' && c <= '\r')) {
-        held_ = c;
-        return;
-      }
     }
+    text_view_ = text_;
+    return any;
   }
-
-  static constexpr int kNone = -2;
 
   common::ByteSource& in_;
-  std::string text_;
-  int held_ = kNone;  // a byte read past the end of an atom
+  std::string text_;             // an atom read byte by byte
+  std::string_view text_view_;   // the last atom's text
   std::uint64_t line_ = 1;
   std::uint64_t token_line_ = 1;
   bool ended_line_ = false;  // the last byte taken was a line feed
@@ -108,12 +231,16 @@ class KicadReader {
       : lexer_(in), nets_(writer, warnings) {}
 
   void run() {
-    if (next() != Token::kOpen) at_fault();
-    if (next() != Token::kAtom || lexer_.text() != "export") at_fault();
+    Token token = next();
+    if (token == Token::kEnd) ended_inside();
+    if (token != Token::kOpen) at_fault();
+    token = next();
+    if (token == Token::kEnd) ended_inside();
+    if (token != Token::kAtom || !is(lexer_.text(), "export")) at_fault();
     read_list([this](std::string_view head) {
-      if (head != "nets") return false;
+      if (!is(head, "nets")) return false;
       read_list([this](std::string_view field) {
-        if (field != "net") return false;
+        if (!is(field, "net")) return false;
         read_net();
         return true;
       });
@@ -141,21 +268,7 @@ class KicadReader {
 
   // Passes over the rest of a list whose "(" has been read.
   void skip_rest() {
-    std::uint64_t depth = 1;
-    for (;;) {
-      switch (next(false)) {
-        case Token::kOpen:
-          ++depth;
-          break;
-        case Token::kClose:
-          if (--depth == 0) return;
-          break;
-        case Token::kAtom:
-          break;
-        case Token::kEnd:
-          ended_inside();
-      }
-    }
+    if (!lexer_.skip_list()) ended_inside();
   }
 
   // Reads the items of a list whose "(" has been read, up to its ")": each
@@ -212,14 +325,14 @@ class KicadReader {
     nets_.begin_net();
     bool unconnected = false;
     read_list([this, &unconnected](std::string_view field) {
-      if (field == "name") {
+      if (is(field, "name")) {
         const std::uint64_t line = lexer_.token_line();
         read_value(name_);
-        unconnected = name_.compare(0, 13, "unconnected-(") == 0;
+        unconnected = name_.size() >= 13 && std::memcmp(name_.data(), "unconnected-(", 13) == 0;
         if (!unconnected) nets_.name_net(name_, line);
         return true;
       }
-      if (field == "node") {
+      if (is(field, "node")) {
         read_node(unconnected);
         return true;
       }
@@ -237,12 +350,12 @@ class KicadReader {
     bool has_ref = false;
     bool has_pin = false;
     read_list([this, &has_ref, &has_pin](std::string_view field) {
-      if (field == "ref") {
+      if (is(field, "ref")) {
         read_value(ref_);
         has_ref = true;
         return true;
       }
-      if (field == "pin") {
+      if (is(field, "pin")) {
         read_value(pin_);
         has_pin = true;
         return true;

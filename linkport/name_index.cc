@@ -5,20 +5,54 @@
 
 namespace linkport {
 
-NameIndex::Entered NameIndex::enter(std::string_view name) {
-  const std::size_t next = entries_.size();
-  if (next >= std::numeric_limits<std::uint32_t>::max() - 1) throw std::bad_alloc();
-  const std::size_t found = index_.find_or_add(name, next, text_of());
-  if (found != next) return {static_cast<std::uint32_t>(found), false};
-  entries_.push_back({bytes_.size(), name.size()});
-  bytes_.append(name);
-  return {static_cast<std::uint32_t>(next), true};
+std::size_t NameIndex::slot_of(std::string_view name, std::uint64_t hash) const {
+  const std::size_t mask = slots_.size() - 1;
+  const std::uint32_t bits = static_cast<std::uint32_t>(hash >> 32);
+  for (std::size_t i = static_cast<std::size_t>(hash) & mask;; i = (i + 1) & mask) {
+    const Slot& slot = slots_[i];
+    if (slot.number_plus_one == 0) return i;
+    if (slot.hash_bits == bits && this->name(slot.number_plus_one - 1) == name) return i;
+  }
+}
+
+NameIndex::Entered NameIndex::enter(std::string_view name, std::uint64_t hash) {
+  if (2 * (size() + 1) > slots_.size()) grow();
+  Slot& slot = slots_[slot_of(name, hash)];
+  if (slot.number_plus_one != 0) return {slot.number_plus_one - 1, false};
+  if (size() >= std::numeric_limits<std::uint32_t>::max() - 1) throw std::bad_alloc();
+  const std::uint32_t number = static_cast<std::uint32_t>(size());
+  bytes_.insert(bytes_.end(), name.begin(), name.end());
+  ends_.push_back(bytes_.size());
+  hashes_.push_back(hash);
+  slot = {number + 1, static_cast<std::uint32_t>(hash >> 32)};
+  return {number, true};
 }
 
 std::optional<std::uint32_t> NameIndex::find(std::string_view name) const {
-  const std::size_t found = index_.find(name, text_of());
-  if (found == common::TextIndex::kAbsent) return std::nullopt;
-  return static_cast<std::uint32_t>(found);
+  if (slots_.empty()) return std::nullopt;
+  const Slot& slot = slots_[slot_of(name, hash(name))];
+  if (slot.number_plus_one == 0) return std::nullopt;
+  return slot.number_plus_one - 1;
+}
+
+// The strings are filed again in the order in which they are stored, the slot
+// of each prefetched kAhead strings before it is filed.
+void NameIndex::grow() {
+  constexpr std::uint32_t kAhead = 16;
+  PinVector<Slot> slots(slots_.empty() ? 64 : slots_.size() * 2, Slot{0, 0});
+  const std::size_t mask = slots.size() - 1;
+  const std::uint32_t count = static_cast<std::uint32_t>(size());
+  for (std::uint32_t number = 0; number < count + kAhead; ++number) {
+    if (number >= kAhead) {
+      const std::uint32_t filed = number - kAhead;
+      const std::uint64_t hash = hashes_[filed];
+      std::size_t i = static_cast<std::size_t>(hash) & mask;
+      while (slots[i].number_plus_one != 0) i = (i + 1) & mask;
+      slots[i] = {filed + 1, static_cast<std::uint32_t>(hash >> 32)};
+    }
+    if (number < count) __builtin_prefetch(&slots[static_cast<std::size_t>(hashes_[number]) & mask]);
+  }
+  slots_.swap(slots);
 }
 
 }  // namespace linkport

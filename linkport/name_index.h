@@ -4,19 +4,30 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
-#include <vector>
 
-#include "common/text_index.h"
+#include "common/text_hash.h"
+#include "linkport/large_pages.h"
 
 namespace linkport {
 
 // Numbers distinct byte strings 0, 1, 2, ... in the order in which they are
 // first entered, and keeps one copy of each, one after the other in one
-// block. They are found through a common::TextIndex, whose keyed hash no
-// input can make collide, so lookups stay constant time on any input; memory
-// grows with the strings entered, never with the lookups.
+// block. The strings are spread over an open-addressed table by the run's
+// keyed hash (common/text_hash.h), which nobody can make collide without
+// knowing the key, so lookups stay constant time on any input; memory grows
+// with the strings entered, never with the lookups.
+//
+// A slot holds the entry's number and 32 bits of its hash, so that a lookup
+// mostly reads one slot and looks at a string only where the bits agree; the
+// whole hashes are kept in the order of the strings, so that growing the
+// table reads them in order and no string.
+// Where many names are entered one after the other, the caller can hash a
+// name and prefetch() its slot some names ahead of entering it, so that the
+// slot's memory is on its way while other work is done. (The readers enter
+// one pin per record, mostly new ones, in a table larger than the caches:
+// waiting for each slot in turn took more time than the rest of a
+// conversion.)
 class NameIndex {
  public:
   struct Entered {
@@ -24,34 +35,47 @@ class NameIndex {
     bool is_new;
   };
 
-  // The number of `name`, entered with the next free number if it is new.
-  // Throws std::bad_alloc when memory runs out, or when more than 2^32 - 2
-  // strings would be held.
-  Entered enter(std::string_view name);
+  explicit NameIndex(const common::HashKey& key = common::run_hash_key()) : key_(key) {}
+
+  // The keyed hash by which `name` is spread.
+  std::uint64_t hash(std::string_view name) const { return common::hash_text(name, key_); }
+
+  // Asks for the memory of the first slot of a name with hash `hash`.
+  void prefetch(std::uint64_t hash) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[static_cast<std::size_t>(hash) & (slots_.size() - 1)]);
+  }
+
+  // The number of `name`, entered with the next free number if it is new;
+  // `hash` is hash(name). Throws std::bad_alloc when memory runs out, or when
+  // more than 2^32 - 2 strings would be held.
+  Entered enter(std::string_view name, std::uint64_t hash);
+  Entered enter(std::string_view name) { return enter(name, hash(name)); }
 
   // The number of `name` if it was entered.
   std::optional<std::uint32_t> find(std::string_view name) const;
 
   // The string with number `number` (< size()); valid until the next enter().
   std::string_view name(std::uint32_t number) const {
-    const Entry& entry = entries_[number];
-    return std::string_view(bytes_.data() + entry.offset, entry.size);
+    return std::string_view(bytes_.data() + ends_[number], ends_[number + 1] - ends_[number]);
   }
 
-  std::size_t size() const { return entries_.size(); }
+  std::size_t size() const { return ends_.size() - 1; }
 
  private:
-  struct Entry {
-    std::size_t offset;  // into bytes_
-    std::size_t size;
+  struct Slot {
+    std::uint32_t number_plus_one;  // 0: empty
+    std::uint32_t hash_bits;        // the hash's high 32 bits
   };
-  auto text_of() const {
-    return [this](std::size_t number) { return name(static_cast<std::uint32_t>(number)); };
-  }
 
-  std::string bytes_;  // every string entered, one after the other
-  std::vector<Entry> entries_;
-  common::TextIndex index_;
+  // The slot of `name` (with hash `hash`), or the empty slot where it would go.
+  std::size_t slot_of(std::string_view name, std::uint64_t hash) const;
+  void grow();
+
+  common::HashKey key_;
+  PinVector<char> bytes_;                // every string entered, one after the other
+  PinVector<std::uint64_t> ends_{0};     // where string n begins: ends_[n]; ends: ends_[n + 1]
+  PinVector<std::uint64_t> hashes_;      // of each string, for growing the table
+  PinVector<Slot> slots_;                // a power of two, at most half full
 };
 
 }  // namespace linkport

@@ -1,6 +1,5 @@
 #include "linkport/net_assembly.h"
 
-#include "common/text_hash.h"
 #include "linkport/failures.h"
 #include "linkport/text_fields.h"
 
@@ -46,12 +45,30 @@ std::string_view checked_net_name(std::string_view raw, std::string& scratch,
   return text;
 }
 
-PinRegistry::Placed PinRegistry::place(std::string_view component, std::string_view pin,
-                                       std::uint32_t net) {
-  key_.assign(component);
-  key_ += ' ';
-  key_.append(pin);
-  const NameIndex::Entered entered = pins_.enter(key_);
+const PinRegistry::Queued* PinRegistry::queue(std::string_view component, std::string_view pin,
+                                               std::uint64_t line, std::string_view net) {
+  Queued& queued = ring_[(head_ + count_) % (kAhead + 1)];
+  ++count_;
+  queued.key.assign(component);
+  queued.key += ' ';
+  queued.key.append(pin);
+  queued.hash = pins_.hash(queued.key);
+  queued.line = line;
+  queued.net.assign(net);
+  pins_.prefetch(queued.hash);
+  return count_ > kAhead ? dequeue() : nullptr;
+}
+
+const PinRegistry::Queued* PinRegistry::dequeue() {
+  if (count_ == 0) return nullptr;
+  const Queued* oldest = &ring_[head_];
+  head_ = (head_ + 1) % (kAhead + 1);
+  --count_;
+  return oldest;
+}
+
+PinRegistry::Placed PinRegistry::place(const Queued& queued, std::uint32_t net) {
+  const NameIndex::Entered entered = pins_.enter(queued.key, queued.hash);
   if (entered.is_new) nets_.push_back(net);
   return {entered.number, nets_[entered.number], entered.is_new};
 }
@@ -88,6 +105,7 @@ void BlockNets::begin_net() {
 }
 
 void BlockNets::name_net(std::string_view raw, std::uint64_t line) {
+  place_queued();
   name_.assign(checked_net_name(raw, name_scratch_, line));
   named_ = true;
   for (const Conflict& conflict : pending_) warn(conflict);
@@ -97,10 +115,21 @@ void BlockNets::name_net(std::string_view raw, std::uint64_t line) {
 void BlockNets::add_pin(std::string_view component, std::string_view pin, std::uint64_t line) {
   component = checked_part(component, component_scratch_, line);
   pin = checked_part(pin, pin_scratch_, line);
+  if (const PinRegistry::Queued* queued = registry_.queue(component, pin, line, {})) {
+    place(*queued);
+  }
+}
+
+void BlockNets::place_queued() {
+  while (const PinRegistry::Queued* queued = registry_.dequeue()) place(*queued);
+}
+
+void BlockNets::place(const PinRegistry::Queued& queued) {
+  const std::uint64_t line = queued.line;
   // The net's number among those that kept a pin (once it keeps this one).
   const std::uint32_t net =
       static_cast<std::uint32_t>(pins_.empty() ? kept_names_.size() : kept_names_.size() - 1);
-  const PinRegistry::Placed placed = registry_.place(component, pin, net);
+  const PinRegistry::Placed placed = registry_.place(queued, net);
   if (placed.is_new || placed.net == PinRegistry::kNoNet) {
     if (placed.is_new) {
       warned_in_.push_back(0);
@@ -128,6 +157,7 @@ void BlockNets::warn(const Conflict& conflict) {
 }
 
 void BlockNets::end_net() {
+  place_queued();
   if (pins_.empty()) return;
   // A net whose name never came is a net without a name.
   for (const Conflict& conflict : pending_) warn(conflict);
@@ -145,6 +175,7 @@ void BlockNets::end_net() {
 }
 
 void BlockNets::discard_net() {
+  place_queued();
   for (const std::uint32_t pin : pins_) registry_.settle(pin, PinRegistry::kNoNet);
   if (!pins_.empty()) kept_names_.pop_back();
   pins_.clear();
@@ -156,7 +187,14 @@ void ScatteredNets::add_pin(std::string_view net, std::string_view component,
   net = checked_net_name(net, name_scratch_, line);
   component = checked_part(component, component_scratch_, line);
   pin = checked_part(pin, pin_scratch_, line);
-  const PinRegistry::Placed placed = registry_.place(component, pin, PinRegistry::kNoNet);
+  if (const PinRegistry::Queued* queued = registry_.queue(component, pin, line, net)) {
+    place(*queued);
+  }
+}
+
+void ScatteredNets::place(const PinRegistry::Queued& queued) {
+  const std::string_view net = queued.net;
+  const PinRegistry::Placed placed = registry_.place(queued, PinRegistry::kNoNet);
   if (placed.is_new) {
     const NameIndex::Entered entered = nets_.enter(net);
     if (entered.is_new) {
@@ -173,13 +211,14 @@ void ScatteredNets::add_pin(std::string_view net, std::string_view component,
   }
   const std::string_view first = nets_.name(placed.net);
   if (first == net) return;
-  const std::uint64_t tag = common::hash_text(net, common::run_hash_key()) | 1;
+  const std::uint32_t tag = static_cast<std::uint32_t>(nets_.hash(net)) | 1;
   if (warned_[placed.pin] == tag) return;
   warned_[placed.pin] = tag;
-  registry_.warn_two_nets(line, placed.pin, first, net);
+  registry_.warn_two_nets(queued.line, placed.pin, first, net);
 }
 
 void ScatteredNets::write_nets() {
+  while (const PinRegistry::Queued* queued = registry_.dequeue()) place(*queued);
   for (std::uint32_t net = 0; net < nets_.size(); ++net) {
     for (std::uint32_t pin = first_[net]; pin != kNoPin; pin = next_[pin]) {
       writer_.write_pair(registry_.component(pin), registry_.pin(pin));

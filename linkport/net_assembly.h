@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/output.h"
+#include "linkport/large_pages.h"
 #include "linkport/name_index.h"
 #include "linkport/netlist_writer.h"
 
@@ -48,21 +49,39 @@ std::string_view checked_net_name(std::string_view raw, std::string& scratch,
                                   std::uint64_t line);
 
 // The pins seen so far and the nets they are kept on, for both ways in which
-// formats give their nets.
+// formats give their nets. Checked pins wait in a short queue before they are
+// placed, so that the memory of each pin's slot is on its way while the next
+// records are read (NameIndex::prefetch).
 class PinRegistry {
  public:
   explicit PinRegistry(common::Output& warnings) : warnings_(warnings) {}
 
-  // Which of the pin's nets a pin stands on: the number that the caller gave
-  // when it first entered the pin.
+  // A pin on its way to being placed, with what its reader said of it.
+  struct Queued {
+    std::string key;  // "COMPONENT PIN"; a checked component holds no blank
+    std::uint64_t hash = 0;
+    std::uint64_t line = 0;
+    std::string net;  // the net's name, for formats whose records name it
+  };
+  static constexpr std::size_t kAhead = 16;
+
+  // Queues a checked pin. Returns the pin that leaves the queue to make room,
+  // valid until the next call, or null while the queue is not full.
+  const Queued* queue(std::string_view component, std::string_view pin, std::uint64_t line,
+                      std::string_view net);
+  // The oldest pin in the queue, taken out of it (valid until the next call),
+  // or null when the queue is empty.
+  const Queued* dequeue();
+
+  // The net that a pin stands on: the number that the caller gave when the
+  // pin was first placed, or kNoNet.
   struct Placed {
     std::uint32_t pin;  // the pin's number in this registry
     std::uint32_t net;  // the net it is kept on
     bool is_new;
   };
-  // Enters the checked pin (component, pin) for net `net`; when the pin is
-  // known it keeps its net.
-  Placed place(std::string_view component, std::string_view pin, std::uint32_t net);
+  // Places a queued pin on net `net`; a pin already known keeps its net.
+  Placed place(const Queued& queued, std::uint32_t net);
 
   // The net of a pin that stands on no net.
   static constexpr std::uint32_t kNoNet = static_cast<std::uint32_t>(-1);
@@ -80,9 +99,13 @@ class PinRegistry {
 
  private:
   common::Output& warnings_;
-  NameIndex pins_;  // "COMPONENT PIN"; a checked component holds no blank
-  std::vector<std::uint32_t> nets_;
-  std::string key_;
+  NameIndex pins_;
+  PinVector<std::uint32_t> nets_;
+  // One more than kAhead, so that the pin that leaves stays where it is
+  // until the next call.
+  Queued ring_[kAhead + 1];
+  std::size_t head_ = 0;   // the oldest queued pin
+  std::size_t count_ = 0;  // pins queued
 };
 
 // Nets that the file gives one at a time, as whole blocks: each is written as
@@ -110,6 +133,8 @@ class BlockNets {
     std::uint64_t line;
   };
   void warn(const Conflict& conflict);
+  void place(const PinRegistry::Queued& queued);
+  void place_queued();
 
   NetlistWriter& writer_;
   PinRegistry registry_;
@@ -118,7 +143,7 @@ class BlockNets {
   // while its name is still to come.
   std::vector<std::uint32_t> pins_;
   std::vector<Conflict> pending_;
-  std::vector<std::uint32_t> warned_in_;  // per pin: the serial of the last net that warned
+  PinVector<std::uint32_t> warned_in_;  // per pin: the serial of the last net that warned
   std::string name_;
   bool named_ = false;
   std::uint32_t serial_ = 0;  // nets begun
@@ -141,13 +166,15 @@ class ScatteredNets {
   void write_nets();
 
  private:
+  void place(const PinRegistry::Queued& queued);
+
   NetlistWriter& writer_;
   PinRegistry registry_;
   NameIndex nets_;                     // the name of each net that kept a pin
   std::vector<std::uint32_t> first_;   // per net: its first pin
   std::vector<std::uint32_t> last_;    // per net: its last pin
-  std::vector<std::uint32_t> next_;    // per pin: the next pin of its net
-  std::vector<std::uint64_t> warned_;  // per pin: the keyed hash (made odd) of the last net that warned, or 0
+  PinVector<std::uint32_t> next_;    // per pin: the next pin of its net
+  PinVector<std::uint32_t> warned_;  // per pin: the keyed hash (made odd) of the last net that warned, or 0
   std::string component_scratch_, pin_scratch_, name_scratch_;
 };
 
