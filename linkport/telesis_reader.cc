@@ -50,7 +50,8 @@ void read_telesis(common::ByteSource& in, NetlistWriter& writer, common::Output&
   bool goes_on = false;  // the last line of pins ended in ","
   while (lines.next(line)) {
     if (line.empty()) continue;
-    if (line[0] == '$') {
+    // A net's name may begin with "$" too, but a net's line holds a ";".
+    if (line[0] == '$' && line.find(';') == std::string_view::npos) {
       if (goes_on) nets.end_net();
       if (is_keyword(line, "$END")) return;
       in_nets = is_keyword(line, "$NETS");

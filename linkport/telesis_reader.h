@@ -8,8 +8,9 @@
 namespace linkport {
 
 // Reads a Telesis netlist, line by line from `in`, and writes its nets
-// through `writer`. A line whose first character other than a blank is "$"
-// begins a section; its keyword is compared in either case:
+// through `writer`. A line whose first character other than a blank is "$",
+// and which holds no ";", begins a section; its keyword is compared in
+// either case:
 //   $NETS        the section of nets;
 //   $END         ends the file: what follows is passed over;
 //   any other    ($PACKAGES, $A_PROPERTIES and the rest) a section that is
