@@ -36,6 +36,7 @@ TEST(FormatDetectTest, TellsEachSignatureAndNothingElse) {
       {"\r\n  \t(export\n(version \"E\"))", InputFormat::kKicad},
       {"(export)", InputFormat::kKicad},
       {"(export", InputFormat::kKicad},  // the reader reports what is wrong
+      {"(export\x1a", InputFormat::kKicad},
       {"P  CODE 00\nP  UNITS CUST 0\n" + kIpcVia, InputFormat::kIpcD356},
       {"C  IPC-D-356 Netlist\r\nC\r\nC  \r\nP  JOB   LED.pcb\r\n" + kIpcPin, InputFormat::kIpcD356},
       {"P  CODE 00\n327" + kIpcPin.substr(3), InputFormat::kIpcD356},

@@ -1,5 +1,6 @@
 #include "linkport/name_index.h"
 
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -21,7 +22,9 @@ NameIndex::Entered NameIndex::enter(std::string_view name, std::uint64_t hash) {
   if (slot.number_plus_one != 0) return {slot.number_plus_one - 1, false};
   if (size() >= std::numeric_limits<std::uint32_t>::max() - 1) throw std::bad_alloc();
   const std::uint32_t number = static_cast<std::uint32_t>(size());
-  bytes_.insert(bytes_.end(), name.begin(), name.end());
+  const std::size_t at = bytes_.size();
+  bytes_.resize(at + name.size());
+  if (!name.empty()) std::memcpy(bytes_.data() + at, name.data(), name.size());
   ends_.push_back(bytes_.size());
   hashes_.push_back(hash);
   slot = {number + 1, static_cast<std::uint32_t>(hash >> 32)};

@@ -58,10 +58,15 @@ class PinRegistry {
 
   // A pin on its way to being placed, with what its reader said of it.
   struct Queued {
-    std::string key;  // "COMPONENT PIN"; a checked component holds no blank
+    // "COMPONENT PIN"; a checked component holds no blank.
+    char key_bytes[2 * kMaxWidePartLength + 1];
+    std::uint8_t key_size = 0;
+    std::uint8_t component_size = 0;
     std::uint64_t hash = 0;
     std::uint64_t line = 0;
     std::string net;  // the net's name, for formats whose records name it
+
+    std::string_view key() const { return std::string_view(key_bytes, key_size); }
   };
   static constexpr std::size_t kAhead = 16;
 
@@ -101,6 +106,7 @@ class PinRegistry {
   common::Output& warnings_;
   NameIndex pins_;
   PinVector<std::uint32_t> nets_;
+  PinVector<std::uint8_t> component_sizes_;
   // One more than kAhead, so that the pin that leaves stays where it is
   // until the next call.
   Queued ring_[kAhead + 1];
