@@ -74,16 +74,7 @@ void ConnectionStore::add_chunk() {
   if (chunks_.size() < single_chunks_) {
     slabs_.emplace_back(kChunkBytes);
   } else if (in_slab == 0) {
-    slabs_.emplace_back();
-    if (next_slab_.data() == nullptr) TableMemory(kSlabBytes).swap(next_slab_);
-    slabs_.back().swap(next_slab_);
-  } else if (in_slab == kChunksPerSlab * 7 / 8) {
-    // The last eighth of a slab holds the records of some 15,000 pairs: the
-    // loader takes longer to enter them than the warmer to make the next
-    // slab (about 2 ms where the memory has long been idle), and the next
-    // slab is seldom made for nothing.
-    TableMemory(kSlabBytes).swap(next_slab_);
-    warmer_.warm(next_slab_.data(), kSlabBytes);
+    slabs_.emplace_back(kSlabBytes);
   }
   chunks_.push_back(slabs_.back().data() + in_slab * kChunkBytes);
 }
@@ -243,57 +234,6 @@ ConnectionStore::Entered ConnectionStore::enter_pins(Side side, const Pair* pair
         if (ahead != kNoRecord) prefetch(&nets_of(ahead));
       });
   return Entered{refusal, entered};
-}
-
-ConnectionStore::Finder ConnectionStore::begin_shared_lookups() {
-  // The records made meanwhile go into chunks of their own, as comparing
-  // texts reads past the end of a record.
-  if (next_unit_ + kChunkUnits > chunk_end_) begin_chunk();
-  resize_index(added_, kFirstSlots);
-  added_.id_mask = index_.id_mask;
-  return Finder(index_, chunks_);
-}
-
-void ConnectionStore::Finder::find_all(const Pair* pairs, std::size_t count,
-                                       RecordId* found) const noexcept {
-  std::size_t free = 0;
-  look_up_ahead([this] { return view_; }, pairs, count,
-                [&](std::size_t i) {
-                  found[i] = view_.find(pairs[i], &free);
-                  return true;
-                },
-                [](RecordId) {});
-}
-
-ConnectionStore::Entered ConnectionStore::enter_found_pins(Side side, const Pair* pairs,
-                                                           const RecordId* found,
-                                                           std::size_t count) {
-  // The records found are asked for this far ahead.
-  constexpr std::size_t kAhead = 16;
-  for (std::size_t i = 0; i < count && i < kAhead; ++i) {
-    if (found[i] != kNoRecord) prefetch(&nets_of(found[i]));
-  }
-  for (std::size_t i = 0; i < count; ++i) {
-    if (i + kAhead < count && found[i + kAhead] != kNoRecord) {
-      prefetch(&nets_of(found[i + kAhead]));
-    }
-    const RecordId id = found[i] != kNoRecord ? found[i] : find_or_add_record(added_, pairs[i]);
-    const Refusal refusal = link_pin(side, id, pairs[i].net);
-    if (refusal != Refusal::kNone) return Entered{refusal, i};
-  }
-  return Entered{};
-}
-
-void ConnectionStore::end_shared_lookups() {
-  const IndexView view = view_of(added_);
-  for (std::size_t i = 0; i < added_.slots.size(); ++i) {
-    const Slot s = added_.slots[i];
-    if (s == 0) continue;
-    const RecordId id = view.record_of(s);
-    const std::uint64_t hash = hash_of(id);
-    insert(index_, free_slot(index_, hash), hash, id);  // the index lacks the pair
-  }
-  added_ = PairIndex();
 }
 
 // A record that find_or_add_record made for a refused pair, or for a pair

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "linkdiff/large_table.h"
-#include "linkdiff/page_warmer.h"
 
 namespace linkdiff {
 
@@ -116,25 +115,6 @@ class ConnectionStore {
   // The lookups of the pairs overlap their waits for memory.
   [[nodiscard]] Entered enter_pins(Side side, const Pair* pairs, std::size_t count);
 
-  // --- Looking pairs up on other threads while a side loads.
-  //
-  // From begin_shared_lookups() to end_shared_lookups() the pair index stays
-  // as it stood at the start, and the Finder that the first returns looks
-  // pairs up in it, from any thread and at the same time as the store goes
-  // on loading. Meanwhile the store loads with enter_found_pins only; the
-  // records that it makes for pairs the index did not hold go into an index
-  // of their own, which end_shared_lookups merges into the pair index.
-  class Finder;
-  Finder begin_shared_lookups();
-  // Whether a pair has been entered, on either side.
-  bool holds_records() const { return index_.count != 0; }
-  // enter_pins, for pairs that a Finder of this store has looked up:
-  // found[i] is what it found for pairs[i].
-  [[nodiscard]] Entered enter_found_pins(Side side, const Pair* pairs, const RecordId* found,
-                                         std::size_t count);
-  // Every Finder of the store must be out of use.
-  void end_shared_lookups();
-
   // Names net `net` of `side`, replacing an earlier name. A net number of
   // 2000 or more has no slot; its name is dropped.
   void set_net_name(Side side, std::uint64_t net, std::string_view name);
@@ -219,11 +199,9 @@ class ConnectionStore {
   //
   // Its nets are not in the record but in record_nets_[id / kMinUnits]
   // (which no other record shares, as each takes kMinUnits units at least).
-  // So the loader of the second file, whose pairs other threads look up
-  // (Finder), reads and writes no record of the first; and a walk of a net
-  // that asks for the nets of its records on the other side reads from a
-  // table half the size of the records, which the processor's caches hold
-  // far longer.
+  // So a walk of a net that asks for the nets of its records on the other
+  // side reads from a table half the size of the records, which the
+  // processor's caches hold far longer.
   static constexpr std::size_t kComponentLength = 0;
   static constexpr std::size_t kPinLength = 1;
   static constexpr std::size_t kHeader = 2;
@@ -387,14 +365,11 @@ class ConnectionStore {
   static constexpr std::uint64_t kLargeInput = 4 << 20;
   std::size_t single_chunks_ = kChunksPerSlab;  // chunks that come one by one
   std::vector<TableMemory> slabs_;      // the memory of chunks_
-  TableMemory next_slab_;  // made ahead while the last slab fills, or none
   std::vector<unsigned char*> chunks_;  // of records
   LargeVector<RecordNets> record_nets_;  // as far as the chunks reach
   std::size_t next_unit_ = 0;  // where the next record goes, in units of 4 bytes
   std::size_t chunk_end_ = 0;  // where the last chunk ends, in units
   PairIndex index_;
-  // While lookups are shared, the records made meanwhile.
-  PairIndex added_;
   std::vector<char> names_;           // the texts of net names, back to back
   std::vector<Net> nets_[2];          // kNetLimit slots a side; slot 0 unused
   LargeVector<RecordId> order_[2];    // per side, ids in the order entered
@@ -403,9 +378,6 @@ class ConnectionStore {
   // Per side: the logical line after the file's last counted line end, then
   // the number of the last net that add_single_pin_net made.
   std::uint64_t current_net_[2] = {0, 0};
-  // Makes the pages of large inputs' memory ahead of the loader, on a thread
-  // of its own. Last, so that it stops before the memory goes.
-  PageWarmer warmer_;
 };
 
 // A walk of the records of one net, newest first. The store must not change
@@ -441,30 +413,6 @@ class ConnectionStore::Walk {
   std::uint32_t run_;
   const RecordId* at_ = nullptr;
   const RecordId* stop_ = nullptr;
-};
-
-// Looks pairs up in a store's pair index while the store shares its
-// lookups: it holds its own copy of where the records stand, and reads
-// nothing that the store then writes.
-class ConnectionStore::Finder {
- public:
-  Finder(Finder&&) = default;  // the elements of chunks_ stay where they are
-  Finder& operator=(Finder&&) = default;
-  Finder(const Finder&) = delete;
-  Finder& operator=(const Finder&) = delete;
-
-  // For each of `count` pairs, the id of its record in the index as it stood
-  // when the store began to share its lookups, or kNoRecord.
-  void find_all(const Pair* pairs, std::size_t count, RecordId* found) const noexcept;
-
- private:
-  friend class ConnectionStore;
-  Finder(const PairIndex& index, std::vector<unsigned char*> chunks)
-      : chunks_(std::move(chunks)),
-        view_{index.slots.data(), index.slots.size(), index.id_mask, chunks_.data()} {}
-
-  std::vector<unsigned char*> chunks_;
-  IndexView view_;  // reads chunks_
 };
 
 inline ConnectionStore::Walk ConnectionStore::walk(Side side, NetNumber net) const {

@@ -450,8 +450,6 @@ struct Cut {
     alignas(64) ConnectionStore::Pair pairs[kBatch / 2 + 1];
   };
   Name names[kBatch];
-  // With lookups shared (FindAhead), the records found for the pairs.
-  RecordId found[kBatch / 2 + 1];
   // The text of a token that waited for its partner from the batch before.
   char carried[TokenReader::kMaxToken + ConnectionStore::kRoom];
   char texts[kBatch * TokenReader::kMaxToken + TokenReader::kRoom];
@@ -567,12 +565,9 @@ class NetBuilder {
   NetBuilder(std::string_view file_name, Side side, ConnectionStore& store)
       : file_name_(file_name), side_(side), store_(store) {}
 
-  // Enters the batch; with `found`, its pairs have been looked up (FindAhead).
-  void add(const Cut& cut, bool found = false) {
+  void add(const Cut& cut) {
     for (std::size_t i = 0; i < cut.name_count; ++i) name(cut.names[i]);
-    const ConnectionStore::Entered entered =
-        found ? store_.enter_found_pins(side_, cut.pairs, cut.found, cut.pair_count)
-              : store_.enter_pins(side_, cut.pairs, cut.pair_count);
+    const ConnectionStore::Entered entered = store_.enter_pins(side_, cut.pairs, cut.pair_count);
     if (entered.refusal != ConnectionStore::Refusal::kNone) {
       fail_on_pair(file_name_, entered.refusal, cut.pairs[entered.pair]);
     }
@@ -581,12 +576,6 @@ class NetBuilder {
   void name(const Name& name) {
     store_.set_net_name(side_, name.line, std::string_view(name.text, name.length));
   }
-
-  // Whether the pairs are worth looking up on helpers: the other file's
-  // records are in the store already, and this file's pairs are mostly
-  // among them.
-  bool finds_ahead() const { return side_ == kReferenceSide && store_.holds_records(); }
-  ConnectionStore& store() { return store_; }
 
  private:
   const std::string_view file_name_;
@@ -616,50 +605,24 @@ struct CutAhead {
   }
 };
 
-// On the helpers of a ReadAhead: looks the pairs of each batch up among the
-// records that the store holds. A lookup waits for memory most of the time,
-// and a processor has only so many reads in flight: several of them look up
-// at once, and the loader, which enters the pairs, then reads little more
-// than the table of the records' nets.
-struct FindAhead {
-  const ConnectionStore::Finder& finder;
-  Cut* cuts;
-
-  static void help(void* self, std::size_t slot) noexcept {
-    auto& ahead = *static_cast<FindAhead*>(self);
-    Cut& cut = ahead.cuts[slot];
-    ahead.finder.find_all(cut.pairs, cut.pair_count, cut.found);
-  }
-};
-
 // Reads the whole file through `cutter` into `nets` on a second thread, with
 // `cuts` (ReadAhead::kSlots of them) as its ring, and returns how the reader
-// stopped; nothing when the threads cannot start.
+// stopped; nothing when the thread cannot start.
 std::optional<TokenReader::Result> read_ahead(NetCutter& cutter, NetBuilder& nets, Cut* cuts) {
   CutAhead filler{cutter, cuts, nullptr};
-  const std::size_t helpers = nets.finds_ahead() ? spare_helpers() : 0;
-  std::optional<ConnectionStore::Finder> finder;
-  std::optional<FindAhead> finding;
-  if (helpers > 0) {
-    finder.emplace(nets.store().begin_shared_lookups());
-    finding.emplace(FindAhead{*finder, cuts});
-  }
   std::optional<ReadAhead> ahead;
   try {
-    ahead.emplace(&CutAhead::fill, &filler, finding ? &FindAhead::help : nullptr,
-                  finding ? &*finding : nullptr, helpers);
+    ahead.emplace(&CutAhead::fill, &filler);
   } catch (const std::system_error&) {
-    if (finder) nets.store().end_shared_lookups();
     return std::nullopt;
   }
   TokenReader::Result result = TokenReader::Result::kToken;
   while (result == TokenReader::Result::kToken) {
     const Cut& cut = cuts[ahead->next()];
-    nets.add(cut, finder.has_value());  // a failure earlier in the file comes first
+    nets.add(cut);  // a failure earlier in the file comes first
     result = cut.stop;
   }
   ahead->finish();
-  if (finder) nets.store().end_shared_lookups();
   if (filler.failure) std::rethrow_exception(filler.failure);
   return result;
 }

@@ -326,14 +326,11 @@ TEST_P(LoadNetlistTest, FaultsAfterManyBatchesComeInTheirTurn) {
   EXPECT_EQ(outcome_of("A 1 A 1\n" + lines), "t.net: A 1 duplicate at line 1\n");
 }
 
-// A test file and then a reference file loaded, the second with its pairs
-// looked up on `helpers` helpers (none: on one thread), as the nets of the
-// reference with the test nets of their pins, or the message of the first
-// fault.
-std::string reference_outcome(const std::string& test, const std::string& reference,
-                              std::size_t helpers) {
-  set_read_ahead_size_for_test(helpers == 0 ? kReadAheadSize : 0);
-  set_spare_helpers_for_test(helpers);
+// A test file and then a reference file loaded, read ahead or on one
+// thread, as the nets of the reference with the test nets of their pins, or
+// the message of the first fault.
+std::string reference_outcome(const std::string& test, const std::string& reference, bool ahead) {
+  set_read_ahead_size_for_test(ahead ? 0 : kReadAheadSize);
   ConnectionStore store;
   common::ByteSource test_bytes(test);
   common::ByteSource reference_bytes(reference);
@@ -355,11 +352,10 @@ std::string reference_outcome(const std::string& test, const std::string& refere
     shown = failure.message;
   }
   set_read_ahead_size_for_test(kReadAheadSize);
-  set_spare_helpers_for_test(SIZE_MAX);
   return shown;
 }
 
-TEST(LoadReferenceTest, PairsLookedUpOnHelpersLoadAsOnOneThread) {
+TEST(LoadReferenceTest, AReferenceReadAheadLoadsAsOnOneThread) {
   // 15,000 pairs on 500 lines in the test file; the reference holds every
   // second of them and as many of its own, over many batches.
   std::string test;
@@ -382,14 +378,12 @@ TEST(LoadReferenceTest, PairsLookedUpOnHelpersLoadAsOnOneThread) {
       reference + "V2 4 " + std::string(130, 'x'),     // the duplicate comes first
   };
   for (const std::string& input : cases) {
-    const std::string one_thread = reference_outcome(test, input, 0);
+    const std::string one_thread = reference_outcome(test, input, false);
     ASSERT_FALSE(one_thread.empty());
-    for (const std::size_t helpers : {std::size_t{1}, std::size_t{2}}) {
-      EXPECT_EQ(reference_outcome(test, input, helpers), one_thread) << helpers;
-    }
+    EXPECT_EQ(reference_outcome(test, input, true), one_thread);
   }
-  EXPECT_EQ(reference_outcome(test, cases[1], 2), "r.net: U1 0 duplicate at line 501\n");
-  EXPECT_NE(reference_outcome(test, cases[0], 2).find("\n500: V500 28@0 U500 28@500 "),
+  EXPECT_EQ(reference_outcome(test, cases[1], true), "r.net: U1 0 duplicate at line 501\n");
+  EXPECT_NE(reference_outcome(test, cases[0], true).find("\n500: V500 28@0 U500 28@500 "),
             std::string::npos);
 }
 

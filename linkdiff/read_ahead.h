@@ -28,16 +28,6 @@ bool worth_reading_ahead(const common::ByteSource& bytes);
 // ahead, and with 0 every input, also one of unknown size.
 void set_read_ahead_size_for_test(std::uint64_t bytes);
 
-// How many helpers (see ReadAhead) a reading may start: as many as the
-// processors that the worker and the taker leave, but two at most (three
-// or four, looking pairs up, were slower than two); none where the number
-// of processors is not known.
-std::size_t spare_helpers();
-
-// For tests: from now on spare_helpers() gives `helpers` (at most
-// ReadAhead::kMaxHelpers); with SIZE_MAX, it counts the processors again.
-void set_spare_helpers_for_test(std::size_t helpers);
-
 // A thread of its own that fills the kSlots slots of a ring, in turn and
 // ahead of the thread that takes them, so that reading and cutting up an
 // input runs beside the work done with what comes out. The slots are the
@@ -45,34 +35,22 @@ void set_spare_helpers_for_test(std::size_t helpers);
 // it calls next() again, every other one the worker's until it has filled
 // it. Whatever the fill function reads and writes beside the slots belongs
 // to the worker until finish() or the destructor has joined it.
-//
-// Helpers, threads of their own too, may work on each slot after it is
-// filled and before it is taken: helper k of n takes the kth, the (k+n)th,
-// ... slot filled, so that several of them work at once, each on a slot of
-// its own. A slot is then the helper's from its filling to the end of the
-// helper's work on it.
 class ReadAhead {
  public:
   // Enough that a slot's memory has left the taker's caches before the
   // worker writes it again.
   static constexpr std::size_t kSlots = 32;
-  static constexpr std::size_t kMaxHelpers = 4;
 
   // Fills slot number `slot`, on the worker, and returns true when that was
   // the last one.
   using Fill = bool (*)(void* filler, std::size_t slot) noexcept;
-  // Works on slot number `slot`, on a helper.
-  using Help = void (*)(void* helper, std::size_t slot) noexcept;
 
-  // Starts the worker, which calls fill(filler, slot) for slot 0, 1, ...,
-  // and `helpers` helpers (at most kMaxHelpers), which call help(helper,
-  // slot) for each slot filled. Throws std::system_error when a thread
-  // cannot be started (nothing is filled then).
-  ReadAhead(Fill fill, void* filler, Help help = nullptr, void* helper = nullptr,
-            std::size_t helpers = 0);
+  // Starts the worker, which calls fill(filler, slot) for slot 0, 1, ....
+  // Throws std::system_error when the thread cannot be started (nothing is
+  // filled then).
+  ReadAhead(Fill fill, void* filler);
 
-  // Stops the worker and the helpers, where they still run, and waits for
-  // them.
+  // Stops the worker, where it still runs, and waits for it.
   ~ReadAhead();
 
   ReadAhead(const ReadAhead&) = delete;
@@ -82,23 +60,14 @@ class ReadAhead {
   // the last call gave is free again. No call after the last slot.
   std::size_t next();
 
-  // Waits for the worker and the helpers to end, after the last slot.
+  // Waits for the worker to end, after the last slot.
   void finish();
 
  private:
   void work() noexcept;
-  void help(std::size_t helper) noexcept;
-  // The first slot, counted from the start, that is not yet ready to be
-  // taken: filled and, with helpers, helped.
-  std::size_t ready_count() const;
-  // Stops and joins every thread started.
-  void stop_all() noexcept;
 
   const Fill fill_;
   void* const filler_;
-  const Help help_;
-  void* const helper_;
-  const std::size_t helper_count_;
 
   std::mutex mutex_;
   std::condition_variable filled_;   // the worker has filled a slot
@@ -110,13 +79,8 @@ class ReadAhead {
   bool taker_waits_ = false;
   bool stop_ = false;
   bool holds_slot_ = false;  // the taker still holds slot taken_count_
-  bool filled_last_ = false;  // the worker has filled the last slot
-  std::size_t helpers_waiting_ = 0;
-  std::size_t helped_[kMaxHelpers] = {};  // slots that each helper has helped
-  std::condition_variable for_helpers_;  // a helper may go on
 
   std::thread worker_;
-  std::thread helpers_[kMaxHelpers];
 };
 
 }  // namespace linkdiff
