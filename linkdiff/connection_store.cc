@@ -178,32 +178,40 @@ void ConnectionStore::widen_ids(PairIndex& index, std::uint64_t id) {
 }
 
 void ConnectionStore::expect_input_bytes(std::uint64_t bytes) {
+  bytes = std::min(bytes, kLargestSizedInput);
   // Files of the usual layouts hold a pair in every 10 to 13 bytes, and two
   // files to compare share most of their pairs: a slot for every 9 bytes of
   // both leaves the index between a third and a half full for them. Then a
   // search seldom looks past a pair's first two slots, where prefetch_record
-  // finds the record ahead: with a slot for every 12 bytes (up to two thirds
-  // full) the loads measured 6 to 9% slower, with one for every 15, slower
-  // still.
+  // finds the record ahead.
   // A record takes at most 2 units of 4 bytes for every 4 bytes that its
   // pair takes in a file ("A 1 " becomes 8 bytes), and files of the usual
   // layouts take fewer than one for every 3: ids up to half the input bytes
   // leave room enough for them, and more is made when it is wanted. (The
   // ids widen first, while the index is small.)
   widen_ids(index_, std::min<std::uint64_t>(bytes / 2, UINT32_MAX - 1));
-  // Reserved room costs no memory until it is filled.
-  record_nets_.reserve(
-      static_cast<std::size_t>(std::min<std::uint64_t>(bytes / 2, UINT32_MAX) / kMinUnits));
   // Their records fill a slab and more: no chunk comes on its own.
   if (bytes >= kLargeInput && chunks_.empty()) single_chunks_ = 0;
-  const std::uint64_t slots = std::min<std::uint64_t>(bytes / 9, std::uint64_t{1} << 31);
-  if (slots > index_.slots.size()) resize_index(index_, static_cast<std::size_t>(slots));
+  try {
+    // Reserved room costs no memory until it is filled.
+    record_nets_.reserve(
+        static_cast<std::size_t>(std::min<std::uint64_t>(bytes / 2, UINT32_MAX) / kMinUnits));
+    const std::uint64_t slots = std::min<std::uint64_t>(bytes / 9, std::uint64_t{1} << 31);
+    if (slots > index_.slots.size()) resize_index(index_, static_cast<std::size_t>(slots));
+  } catch (const std::bad_alloc&) {
+    // Where the room cannot be had, the tables grow as the pairs come.
+  }
 }
 
 void ConnectionStore::expect_side_bytes(Side side, std::uint64_t bytes) {
   // A pair takes at least four bytes ("A 1 "). Room that is reserved but never
   // filled costs no memory.
-  order_[side].reserve(order_[side].size() + static_cast<std::size_t>(bytes / 4 + 1));
+  bytes = std::min(bytes, kLargestSizedInput);
+  try {
+    order_[side].reserve(order_[side].size() + static_cast<std::size_t>(bytes / 4 + 1));
+  } catch (const std::bad_alloc&) {
+    // It grows as the pairs come.
+  }
 }
 
 template <typename View, typename Look, typename Ahead>

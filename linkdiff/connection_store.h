@@ -120,11 +120,19 @@ class ConnectionStore {
   void set_net_name(Side side, std::uint64_t net, std::string_view name);
 
   // Sizes the pair index for inputs of about `bytes` bytes in all (both
-  // files), so that loading them seldom has to grow it.
+  // files), so that loading them seldom has to grow it. The size only helps:
+  // the tables are sized for kLargestSizedInput bytes at most, or not at all
+  // where that much room cannot be had, and grow as the pairs come.
   void expect_input_bytes(std::uint64_t bytes);
 
-  // Makes room for the records of a file of about `bytes` bytes on `side`.
+  // Makes room for the records of a file of about `bytes` bytes on `side`,
+  // by the same rule.
   void expect_side_bytes(Side side, std::uint64_t bytes);
+
+  // Blanks, or the holes of a sparse file, may make up nearly all of an
+  // input, and what its pairs need does not follow from its size: beyond
+  // this many bytes the tables are not sized ahead.
+  static constexpr std::uint64_t kLargestSizedInput = std::uint64_t{256} << 20;
 
   // Ends the load of `side`. `next_line` is the number of the logical line
   // after the last counted line end (1 + the number of counted line ends);

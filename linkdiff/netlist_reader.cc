@@ -392,7 +392,12 @@ TokenReader::Result TokenReader::next_slowly(char* text) {
       break;  // the byte stays: a line end is counted next time
     }
     lookahead_ = take();
-    if (lookahead_ == kEnd) break;  // as if a line end followed
+    if (lookahead_ == kEnd) {
+      // The bytes that a failed read kept back may have gone on with the
+      // token: it is lost, so that nothing is made of half a token.
+      if (bytes_.read_failed()) return Result::kEnd;
+      break;  // as if a line end followed
+    }
   }
   length_ = length;
   hash_ = hash_padded(text, length);
@@ -634,8 +639,11 @@ void load_netlist(const NetlistInput& input, Side side, const ReaderSettings& se
   if (input.bytes == nullptr) fail(input.name, "cannot open file");
   store.expect_side_bytes(side, input.bytes->size_hint());
   TokenReader reader(*input.bytes, settings.keep_case);
-  Token tokens[kBatch];
-  NetCutter cutter(reader, settings.all_net_names, tokens);
+  // The batches are far too large for a thread's stack, which may be small:
+  // they come from the heap, where a lack of memory is a failure like any
+  // other.
+  const std::unique_ptr<Token[]> tokens(new Token[kBatch]);
+  NetCutter cutter(reader, settings.all_net_names, tokens.get());
   NetBuilder nets(input.name, side, store);
   // A large file is read and cut up on a second thread, ahead of the store;
   // where that thread cannot start, here. The texts of the last batch stay
@@ -646,13 +654,14 @@ void load_netlist(const NetlistInput& input, Side side, const ReaderSettings& se
     ring.reset(new Cut[ReadAhead::kSlots]);
     result = read_ahead(cutter, nets, ring.get());
   }
-  Cut here;
+  std::unique_ptr<Cut> here;
   if (!result) {
+    here.reset(new Cut);
     do {
-      cutter.read(here);
-      nets.add(here);  // a failure earlier in the file comes first
-    } while (here.stop == TokenReader::Result::kToken);
-    result = here.stop;
+      cutter.read(*here);
+      nets.add(*here);  // a failure earlier in the file comes first
+    } while (here->stop == TokenReader::Result::kToken);
+    result = here->stop;
   }
   if (*result == TokenReader::Result::kTooLong || input.bytes->read_failed()) {
     fail(input.name, "syntax error at line " + std::to_string(reader.line()));

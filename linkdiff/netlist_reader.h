@@ -37,8 +37,10 @@ struct ReaderSettings {
 // backslash directly before the end of the input vanishes too. Any other
 // backslash is an ordinary token byte.
 //
-// The end of the input ends a token as a line feed would. A token may hold
-// at most kMaxToken stored bytes.
+// The end of the input ends a token as a line feed would. A failed read ends
+// the input too, but a token that runs into it is lost: the bytes that the
+// read kept back may have belonged to it. A token may hold at most kMaxToken
+// stored bytes.
 class TokenReader {
  public:
   static constexpr std::size_t kMaxToken = 129;

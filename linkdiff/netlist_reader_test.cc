@@ -297,6 +297,17 @@ TEST_P(LoadNetlistTest, AReadErrorComesAfterTheFaultsBeforeIt) {
   if (common::ReadThenFail("").file() == nullptr) GTEST_SKIP() << "no failing stream here";
   EXPECT_EQ(failure_before_read_error("A 1\nB 2\nC"), "t.net: syntax error at line 3\n");
   EXPECT_EQ(failure_before_read_error("A 1\nA 1\nB"), "t.net: A 1 duplicate at line 2\n");
+  EXPECT_EQ(failure_before_read_error("Q P1 A\nQ P1 "), "t.net: Q P1 duplicate at line 2\n");
+}
+
+// The read that fails may have kept back the rest of the token before it:
+// whatever that token would make of the file, the read error is reported.
+TEST_P(LoadNetlistTest, AReadErrorOutranksWhatTheTokenItCutsShortWouldCause) {
+  if (common::ReadThenFail("").file() == nullptr) GTEST_SKIP() << "no failing stream here";
+  EXPECT_EQ(failure_before_read_error("Q P1 A\nQ P1"), "t.net: syntax error at line 2\n");
+  EXPECT_EQ(failure_before_read_error("Q P1 A\nQ P\\"), "t.net: syntax error at line 2\n");
+  EXPECT_EQ(failure_before_read_error(std::string(1999, '\n') + "Q P"),
+            "t.net: syntax error at line 2000\n");
 }
 
 // The nets that `input` gives, or the message of its fault.
