@@ -16,7 +16,11 @@ namespace linkdiff {
 // pages of its ring cost about 0.7 ms a file, and the pipeline fills and
 // drains at the ends. (Two 1 MB files took 1 ms longer on average with it,
 // two 2 MB files the same, two 4 MB files 10 to 20% less.)
+#ifdef LINKDIFF_READ_AHEAD_SIZE
+constexpr std::uint64_t kReadAheadSize = LINKDIFF_READ_AHEAD_SIZE;  // the tsan build
+#else
 constexpr std::uint64_t kReadAheadSize = 2 << 20;
+#endif
 
 // Whether `bytes` is worth reading ahead: an input whose size is known and
 // at least kReadAheadSize (a regular file or memory). Pipes, terminals and
