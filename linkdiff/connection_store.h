@@ -31,7 +31,8 @@ inline constexpr NetNumber kNetLimit = 2000;
 using RecordId = std::uint32_t;
 inline constexpr RecordId kNoRecord = UINT32_MAX;
 
-// Everything the comparer knows about the two netlists: one record per
+// Everything the comparer knows about the two netlists, used by the loader
+// thread alone (see the threads block at the top of read_ahead.h): one record per
 // distinct (component, pin) pair that either file mentions, and per side the
 // table of nets, each a list of records with an optional name.
 //

@@ -12,7 +12,7 @@
 #include "common/program_run.h"
 #include "linkdiff/read_ahead.h"
 // With SSE2 the reader scans blocks of 64 bytes for whole tokens and streams
-// the pairs that it cuts for another thread; without, it takes a token at a
+// the pairs that it batches for another thread; without, it takes a token at a
 // time and writes the pairs the usual way.
 #include "linkdiff/sse2.h"
 
@@ -443,10 +443,10 @@ struct Name {
 
 // A batch of a file's tokens, cut into the pairs and net names that go to
 // the store. The texts that they point to are in the batch too.
-struct Cut {
+struct Batch {
   // Nothing is written here: the cutter fills what it uses, and the part of
   // a batch that it does not use costs no memory.
-  Cut() {}
+  Batch() {}
 
   TokenReader::Result stop;  // why the reader stopped: kToken while more follow
   std::size_t pair_count;
@@ -469,7 +469,7 @@ void put_pair(ConnectionStore::Pair* to, const ConnectionStore::Pair& pair, bool
 #ifdef LINKDIFF_SSE2
   static_assert(sizeof(ConnectionStore::Pair) == 48 && alignof(ConnectionStore::Pair) <= 16);
   if (streamed) {
-    // Pairs lie at multiples of 16 bytes: Cut::pairs is aligned.
+    // Pairs lie at multiples of 16 bytes: Batch::pairs is aligned.
     auto* const out = reinterpret_cast<__m128i*>(to);
     const auto* const in = reinterpret_cast<const __m128i*>(&pair);
     _mm_stream_si128(out, _mm_loadu_si128(in));
@@ -480,11 +480,12 @@ void put_pair(ConnectionStore::Pair* to, const ConnectionStore::Pair& pair, bool
 #else
   (void)streamed;  // written the usual way
 #endif
-  ::new (static_cast<void*>(to)) ConnectionStore::Pair(pair);  // Cut::pairs holds none before
+  ::new (static_cast<void*>(to)) ConnectionStore::Pair(pair);  // Batch::pairs holds none before
 }
 
 // Makes the streamed stores of this thread visible before what it writes
-// next (the other thread learns of the batch through a mutex).
+// next (the other thread learns of the batch through a mutex; see the
+// threads block in read_ahead.h).
 void end_streamed_stores() {
 #ifdef LINKDIFF_SSE2
   _mm_sfence();
@@ -500,22 +501,22 @@ class NetCutter {
   NetCutter(TokenReader& reader, bool all_net_names, Token* tokens)
       : reader_(reader), all_net_names_(all_net_names), tokens_(tokens) {}
 
-  // Reads the next batch of tokens into `cut`; `tokens` has room for kBatch.
+  // Reads the next batch of tokens into `batch`; `tokens` has room for kBatch.
   // With `for_another_thread`, the pairs are written for a thread that runs
   // on another processor (put_pair).
-  void read(Cut& cut, bool for_another_thread = false) {
+  void read(Batch& batch, bool for_another_thread = false) {
     if (have_first_) {
       // The last token waits for its partner: its text moves into this
       // batch, before the reader writes over the texts it stands in.
-      std::memmove(cut.carried, first_.text.data(), first_.text.size());
-      std::memset(cut.carried + first_.text.size(), 0, ConnectionStore::kRoom);
-      first_.text = std::string_view(cut.carried, first_.text.size());
+      std::memmove(batch.carried, first_.text.data(), first_.text.size());
+      std::memset(batch.carried + first_.text.size(), 0, ConnectionStore::kRoom);
+      first_.text = std::string_view(batch.carried, first_.text.size());
     }
-    const std::size_t count = reader_.next_batch(tokens_, kBatch, cut.texts, &cut.stop);
+    const std::size_t count = reader_.next_batch(tokens_, kBatch, batch.texts, &batch.stop);
     if (count > 0) {
       // The room behind the last text, which the store may read.
       const std::string_view last = tokens_[count - 1].text;
-      std::memset(cut.texts + (last.data() - cut.texts) + last.size(), 0, TokenReader::kRoom);
+      std::memset(batch.texts + (last.data() - batch.texts) + last.size(), 0, TokenReader::kRoom);
     }
     std::size_t pairs = 0;
     std::size_t names = 0;
@@ -525,19 +526,19 @@ class NetCutter {
         first_ = token;
         have_first_ = true;
       } else if (token.line == first_.line) {
-        put_pair(&cut.pairs[pairs++],
+        put_pair(&batch.pairs[pairs++],
                  ConnectionStore::Pair{first_.text, token.text, hash_pair(first_.hash, token.hash),
                                        token.line},
                  for_another_thread);
         have_first_ = false;
       } else {
-        if (is_name(first_)) cut.names[names++] = name_of(first_);
+        if (is_name(first_)) batch.names[names++] = name_of(first_);
         first_ = token;
       }
     }
     if (for_another_thread) end_streamed_stores();
-    cut.pair_count = pairs;
-    cut.name_count = names;
+    batch.pair_count = pairs;
+    batch.name_count = names;
   }
 
   // At the end of the tokens: the last one may still be waiting for a
@@ -570,11 +571,11 @@ class NetBuilder {
   NetBuilder(std::string_view file_name, Side side, ConnectionStore& store)
       : file_name_(file_name), side_(side), store_(store) {}
 
-  void add(const Cut& cut) {
-    for (std::size_t i = 0; i < cut.name_count; ++i) name(cut.names[i]);
-    const ConnectionStore::Entered entered = store_.enter_pins(side_, cut.pairs, cut.pair_count);
+  void add(const Batch& batch) {
+    for (std::size_t i = 0; i < batch.name_count; ++i) name(batch.names[i]);
+    const ConnectionStore::Entered entered = store_.enter_pins(side_, batch.pairs, batch.pair_count);
     if (entered.refusal != ConnectionStore::Refusal::kNone) {
-      fail_on_pair(file_name_, entered.refusal, cut.pairs[entered.pair]);
+      fail_on_pair(file_name_, entered.refusal, batch.pairs[entered.pair]);
     }
   }
 
@@ -588,44 +589,45 @@ class NetBuilder {
   ConnectionStore& store_;
 };
 
-// The cutter on the worker of a ReadAhead, into a ring of batches.
-struct CutAhead {
+// The cutter on the worker of a ReadAhead, into a ring of batches. What
+// each thread may touch, and when, is set out at the top of read_ahead.h.
+struct FillAhead {
   NetCutter& cutter;
-  Cut* cuts;  // ReadAhead::kSlots of them
+  Batch* batches;  // ReadAhead::kSlots of them, the ring
   std::exception_ptr failure;
 
   static bool fill(void* self, std::size_t slot) noexcept {
-    auto& ahead = *static_cast<CutAhead*>(self);
-    Cut& cut = ahead.cuts[slot];
+    auto& ahead = *static_cast<FillAhead*>(self);
+    Batch& batch = ahead.batches[slot];
     try {
-      ahead.cutter.read(cut, true);
+      ahead.cutter.read(batch, true);
     } catch (...) {
       // Nothing that the reader does throws; were it to, the load fails
       // with it where the reader stopped.
       ahead.failure = std::current_exception();
-      cut.stop = TokenReader::Result::kEnd;
-      cut.pair_count = cut.name_count = 0;
+      batch.stop = TokenReader::Result::kEnd;
+      batch.pair_count = batch.name_count = 0;
     }
-    return cut.stop != TokenReader::Result::kToken;
+    return batch.stop != TokenReader::Result::kToken;
   }
 };
 
 // Reads the whole file through `cutter` into `nets` on a second thread, with
-// `cuts` (ReadAhead::kSlots of them) as its ring, and returns how the reader
+// `batches` (ReadAhead::kSlots of them) as its ring, and returns how the reader
 // stopped; nothing when the thread cannot start.
-std::optional<TokenReader::Result> read_ahead(NetCutter& cutter, NetBuilder& nets, Cut* cuts) {
-  CutAhead filler{cutter, cuts, nullptr};
+std::optional<TokenReader::Result> read_ahead(NetCutter& cutter, NetBuilder& nets, Batch* batches) {
+  FillAhead filler{cutter, batches, nullptr};
   std::optional<ReadAhead> ahead;
   try {
-    ahead.emplace(&CutAhead::fill, &filler);
+    ahead.emplace(&FillAhead::fill, &filler);
   } catch (const std::system_error&) {
     return std::nullopt;
   }
   TokenReader::Result result = TokenReader::Result::kToken;
   while (result == TokenReader::Result::kToken) {
-    const Cut& cut = cuts[ahead->next()];
-    nets.add(cut);  // a failure earlier in the file comes first
-    result = cut.stop;
+    const Batch& batch = batches[ahead->next()];
+    nets.add(batch);  // a failure earlier in the file comes first
+    result = batch.stop;
   }
   ahead->finish();
   if (filler.failure) std::rethrow_exception(filler.failure);
@@ -648,15 +650,15 @@ void load_netlist(const NetlistInput& input, Side side, const ReaderSettings& se
   // A large file is read and cut up on a second thread, ahead of the store;
   // where that thread cannot start, here. The texts of the last batch stay
   // until the end, for the name that may wait there.
-  std::unique_ptr<Cut[]> ring;
+  std::unique_ptr<Batch[]> ring;
   std::optional<TokenReader::Result> result;
   if (worth_reading_ahead(*input.bytes)) {
-    ring.reset(new Cut[ReadAhead::kSlots]);
+    ring.reset(new Batch[ReadAhead::kSlots]);
     result = read_ahead(cutter, nets, ring.get());
   }
-  std::unique_ptr<Cut> here;
+  std::unique_ptr<Batch> here;
   if (!result) {
-    here.reset(new Cut);
+    here.reset(new Batch);
     do {
       cutter.read(*here);
       nets.add(*here);  // a failure earlier in the file comes first

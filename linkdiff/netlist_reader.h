@@ -157,8 +157,9 @@ constexpr std::size_t kInputBufferSize = 256 << 10;
 //                                       the input failed (N the logical line
 //                                       where the reader stopped).
 // May throw std::bad_alloc. A large file is read and cut into tokens on a
-// second thread, ahead of the store (read_ahead.h); the store's contents,
-// the message and which fault is reported are the same either way.
+// second thread, ahead of the store (the threads block at the top of
+// read_ahead.h); the store's contents, the message and which fault is
+// reported are the same either way.
 void load_netlist(const NetlistInput& input, Side side, const ReaderSettings& settings,
                   ConnectionStore& store);
 

@@ -9,6 +9,51 @@
 
 #include "common/byte_source.h"
 
+// Threads in the comparer
+// =======================
+//
+// This block is the one description of the comparer's threads; the other
+// files point here. A run has at most two threads at a time:
+//
+// - The loader, the program's main thread. It runs the whole comparison:
+//   it loads the test file and then the reference file into the
+//   ConnectionStore (load_netlist, netlist_reader.cc), compares and writes
+//   the report. The store, the report and everything else of the run are
+//   the loader's alone: no other thread ever reads or writes them.
+//
+// - The read-ahead worker, started by a ReadAhead for one file of at least
+//   kReadAheadSize bytes known ahead, and joined before that file's load
+//   returns (finish(), or the destructor when the load fails). It reads the
+//   file and cuts it into batches (netlist_reader.cc): it alone uses, while
+//   it runs, the file's ByteSource and its stdio stream, the TokenReader,
+//   the NetCutter with its token array, and the filler's `failure`. It
+//   writes nothing else but the slots of the ring that it owns.
+//
+// Hand-offs, all through ReadAhead::mutex_:
+//
+// - A slot of the ring (a Batch) belongs to the worker from the time the
+//   taker frees it (its next next() call) until the worker has filled it
+//   and counted it (filled_count_); then to the loader, from the next() that
+//   returns it until the next() after that. The count, written and read
+//   under the mutex, is what passes a slot's bytes from one thread to the
+//   other; nothing in a Batch is atomic.
+// - The worker writes a batch's pairs with streamed stores, which bypass
+//   the caches and are not ordered with the other stores: it ends them with
+//   a store fence (end_streamed_stores) before it takes the mutex to count
+//   the slot.
+// - A token that waits for its partner in the next batch stays where the
+//   worker cut it, in the slot before: the worker reads that slot's text
+//   while the loader may hold the slot. Both only read it then.
+// - While the worker runs, the loader touches none of the objects above;
+//   after the join it reads them again (the line reached, whether a read
+//   failed, the name left at the end, `failure`), as join orders all of the
+//   worker's writes before it.
+// - The stop flag (stop_) ends a worker that waits for a free slot; a
+//   worker that fills goes on to the end of that slot first.
+//
+// The tsan preset runs the unit tests and the case files with every input
+// of known size read ahead, under ThreadSanitizer.
+
 namespace linkdiff {
 
 // Inputs of at least this many bytes, known ahead, are read ahead. Below
@@ -76,13 +121,14 @@ class ReadAhead {
   std::mutex mutex_;
   std::condition_variable filled_;   // the worker has filled a slot
   std::condition_variable emptied_;  // the taker has freed slots
-  // Slots filled and taken since the start, guarded by mutex_.
-  std::size_t filled_count_ = 0;
-  std::size_t taken_count_ = 0;
-  bool worker_waits_ = false;
-  bool taker_waits_ = false;
-  bool stop_ = false;
-  bool holds_slot_ = false;  // the taker still holds slot taken_count_
+  // Slots filled and taken since the start.
+  std::size_t filled_count_ = 0;  // guarded by mutex_
+  std::size_t taken_count_ = 0;   // guarded by mutex_
+  bool worker_waits_ = false;     // guarded by mutex_
+  bool taker_waits_ = false;      // guarded by mutex_
+  bool stop_ = false;             // guarded by mutex_
+  // The taker still holds slot taken_count_. Guarded by mutex_.
+  bool holds_slot_ = false;
 
   std::thread worker_;
 };
