@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "linkdiff/large_table.h"
-#include "linkdiff/text_hash.h"
+#include "linkdiff/pair_hash.h"
 
 namespace linkdiff {
 namespace {
