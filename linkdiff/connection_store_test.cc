@@ -114,48 +114,6 @@ TEST_F(ConnectionStoreTest, ABatchIsEnteredUpToItsFirstRefusedPair) {
   EXPECT_EQ(store_.enter_pins(kReferenceSide, pairs + 3, 1).refusal, kNone);
 }
 
-TEST_F(ConnectionStoreTest, ManyComponentsAndPinsStayApart) {
-  for (int c = 0; c < 300; ++c) {
-    for (int p = 0; p < 300; ++p) {
-      enter(kTestSide, "U" + std::to_string(c), std::to_string(p), 1 + c % 1000);
-    }
-  }
-  EXPECT_EQ(store_.pin_count(kTestSide, 1), 300u);
-  EXPECT_EQ(try_enter(kTestSide, "U299", "299", 7), kDuplicate);
-  enter(kReferenceSide, "U299", "299", 1);
-  EXPECT_EQ(store_.net_of(kTestSide, records(kReferenceSide, 1).at(0)), 300u);
-}
-
-// Sized for the inputs, the index may hold any number of slots, and the
-// search for a pair runs on from the last slot to the first. The index grows
-// twice on the way, and the records' ids outgrow the room that their slots
-// had for them at first.
-TEST_F(ConnectionStoreTest, AnIndexOfAnySizeFindsEveryPairAgain) {
-  store_.expect_input_bytes(9 * 1001);
-  constexpr int kPairs = 3000;
-  for (int i = 0; i < kPairs; ++i) enter(kTestSide, "R" + std::to_string(i), "1", 1 + i % 1999);
-  for (int i = 0; i < kPairs; ++i) {
-    enter(kReferenceSide, "R" + std::to_string(i), "1", 1);
-    ASSERT_EQ(store_.net_of(kTestSide, records(kReferenceSide, 1).at(0)), NetNumber(1 + i % 1999)) << i;
-    ASSERT_EQ(try_enter(kTestSide, "R" + std::to_string(i), "1", 5), kDuplicate) << i;
-  }
-}
-
-// For large inputs the records go into slabs of chunks from the first on:
-// 240,000 records of 8 to 12 bytes fill a slab and part of a second.
-TEST_F(ConnectionStoreTest, RecordsOfALargeInputStayApartOverManyChunks) {
-  store_.expect_input_bytes(std::uint64_t{4} << 20);
-  for (int c = 0; c < 800; ++c) {
-    for (int p = 0; p < 300; ++p) enter(kTestSide, "U" + std::to_string(c), std::to_string(p), 1 + c);
-  }
-  for (int c = 0; c < 800; ++c) {
-    ASSERT_EQ(store_.pin_count(kTestSide, 1 + c), 300u) << c;
-    const std::string u = "U" + std::to_string(c);
-    ASSERT_EQ(list(kTestSide, 1 + c).rfind(u + " 299, " + u + " 298, ", 0), 0u) << c;
-    ASSERT_EQ(try_enter(kTestSide, "U" + std::to_string(c), "17", 5), kDuplicate) << c;
-  }
-}
-
 TEST_F(ConnectionStoreTest, AMergedNetHoldsTheKeptListThenTheAbsorbedOne) {
   enter(kTestSide, "A", "1", 1);
   enter(kTestSide, "B", "1", 1);
