@@ -35,7 +35,7 @@ constexpr std::size_t kLoadBatch = 1024;
 // The size of the buffer to read a file for load_netlist through. A large
 // file is read and cut up on a thread whose work then stays within a
 // processor's second-level cache (half a megabyte and more on processors of
-// this decade): one of 1 MiB measured 5 to 20% slower.
+// this decade); a larger buffer was slower (bench/README.md).
 constexpr std::size_t kInputBufferSize = 256 << 10;
 
 // Reads one whole netlist into `store` as `side`. Each logical line is the

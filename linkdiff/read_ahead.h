@@ -56,11 +56,10 @@
 
 namespace linkdiff {
 
-// Inputs of at least this many bytes, known ahead, are read ahead. Below
-// about 2 MB a file loads as fast on one thread: starting the worker and the
-// pages of its ring cost about 0.7 ms a file, and the pipeline fills and
-// drains at the ends. (Two 1 MB files took 1 ms longer on average with it,
-// two 2 MB files the same, two 4 MB files 10 to 20% less.)
+// Inputs of at least this many bytes, known ahead, are read ahead. A
+// smaller file loads as fast on one thread: starting the worker and making
+// the pages of its ring cost as much as the overlap saves, as the pipeline
+// fills and drains at the ends (bench/README.md has the figures).
 #ifdef LINKDIFF_READ_AHEAD_SIZE
 constexpr std::uint64_t kReadAheadSize = LINKDIFF_READ_AHEAD_SIZE;  // the tsan build
 #else
