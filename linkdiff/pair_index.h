@@ -195,8 +195,8 @@ class PairIndex {
  private:
   using Slot = std::uint32_t;
   // How far ahead of its search a pair's slot, and its record, are asked for.
-  static constexpr std::size_t kSlotAhead = 24;
-  static constexpr std::size_t kRecordAhead = 8;
+  static constexpr std::size_t kSlotAhead = 48;
+  static constexpr std::size_t kRecordAhead = 16;
 
   // What a search reads: the slots and the records they name.
   struct View {
