@@ -28,11 +28,11 @@ namespace linkdiff {
 // at its end, as texts are copied and compared in blocks of kRoom bytes that
 // may reach past a record:
 //
-//   unit:     0        1        2        3
-//           +--+--+--------------------------+-------
-//           |cl|pl| component text | pin text | next record ...
-//           +--+--+--------------------------+-------
-//            cl, pl: the lengths of the texts (one byte each)
+//   byte:  0    1    2                                  4 * units
+//        +----+----+----------------+----------+-------+
+//        | cl | pl | component text | pin text | (pad) | next record ...
+//        +----+----+----------------+----------+-------+
+//         cl, pl: the lengths of the texts (one byte each)
 //
 // The records' nets are not in the records but in a table of their own,
 // one entry of two 16-bit net numbers (one per side) for every kMinUnits
@@ -48,11 +48,11 @@ namespace linkdiff {
 // tag), so that nearly every record of another pair is passed over unread.
 // A free slot is all zero bits, so that a new index needs no writing:
 //
-//   bit:  31               b b-1              0
-//        +------------------+------------------+
-//        | hash bits 63..32 |     1 + id       |     b: the width of the ids
-//        |  above b (tag)   |                  |
-//        +------------------+------------------+
+//   bit:  31                 b   b-1              0
+//        +----------------------+------------------+
+//        | tag: bits b to 31 of |      1 + id      |   b: the width of the
+//        | the hash's high half |                  |   ids (id_mask)
+//        +----------------------+------------------+
 //
 // The low half of the hash places the slot where a search begins
 // (home_slot): the hashes' range laid over the index, so that it may have

@@ -26,7 +26,7 @@
 //   returns (finish(), or the destructor when the load fails). It reads the
 //   file and cuts it into batches (netlist_reader.cc): it alone uses, while
 //   it runs, the file's ByteSource and its stdio stream, the TokenReader,
-//   the NetCutter with its token array, and the filler's `failure`. It
+//   the NetCutter with its token array, and FillAhead's `failure`. It
 //   writes nothing else but the slots of the ring that it owns.
 //
 // Hand-offs, all through ReadAhead::mutex_:
