@@ -18,6 +18,17 @@
 #include <emmintrin.h>
 #endif
 
+// ThreadSanitizer does not see the processor's streamed stores: under it
+// stream_48 writes the usual way, so that it checks the hand-off of every
+// byte of a batch.
+#if defined(__SANITIZE_THREAD__)
+#define LINKDIFF_PLAIN_STORES 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define LINKDIFF_PLAIN_STORES 1
+#endif
+#endif
+
 namespace linkdiff {
 
 // The bytes of a 64-byte block, one bit each (bit i for byte i), in the
@@ -98,7 +109,7 @@ inline bool same_short_text(const char* a, const char* b, std::size_t length) {
 // next, to which a line still held in this thread's caches would have to
 // travel, and travel back when this thread writes it again.
 inline void stream_48(void* to, const void* from) {
-#ifdef LINKDIFF_SSE2
+#if defined(LINKDIFF_SSE2) && !defined(LINKDIFF_PLAIN_STORES)
   auto* const out = static_cast<__m128i*>(to);
   const auto* const in = static_cast<const __m128i*>(from);
   _mm_stream_si128(out, _mm_loadu_si128(in));
