@@ -6,10 +6,16 @@
 // a busy machine does not: making each merge walk the kept net to its end
 // takes the joined pair to 1.3 s. Only the comparison is timed, not making
 // the inputs. Built in release builds only.
+//
+// Also inputs whose texts collide in the tables' hash under a key that the
+// test knows, as anyone could make them for a hash without a key: run under
+// another key they never meet, and under the known key itself the table
+// re-keys at its first long probe, so both runs keep to the same bound.
 
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -17,7 +23,10 @@
 #include "bench/netlist_check.h"
 #include "common/byte_source.h"
 #include "common/output.h"
+#include "common/text_hash.h"
 #include "linkdiff/comparer.h"
+#include "linkport/convert.h"
+#include "linkport/line_ends_for_test.h"
 
 namespace {
 
@@ -56,6 +65,62 @@ TEST(PathologicalTest, MergesIntoAGrowingKeptNetStayLinear) { expect_linear(benc
 
 TEST(PathologicalTest, ALargeNetAbsorbedAgainAndAgainStaysLinear) {
   expect_linear(bench::DiffShape::kAbsorbed);
+}
+
+// A key under which the hash of a 16-byte text that begins with `prefix` is
+// the text's last 8 bytes as a word, their last byte on top: the first
+// word's multiplier is 1 and the second stands alone.
+common::HashKey known_key(std::string_view prefix, std::uint64_t pair_words = 0) {
+  std::uint64_t first = 0;
+  for (int i = 7; i >= 0; --i) first = first << 8 | static_cast<unsigned char>(prefix[i]);
+  return common::HashKey{{16, first ^ 1, pair_words, pair_words}};
+}
+
+// The run's key for one scope.
+class RunKey {
+ public:
+  explicit RunKey(const common::HashKey& key) : before_(common::run_hash_key()) {
+    common::set_run_hash_key(key);
+  }
+  ~RunKey() { common::set_run_hash_key(before_); }
+
+ private:
+  common::HashKey before_;
+};
+
+// 80,000 net names NETNAME_ccccc999, one pin each, whose hashes under the
+// known key share their top 24 bits: every name has the same first slot.
+TEST(PathologicalTest, PinListNamesCollidingUnderAKnownKeyStayLinear) {
+  constexpr int kNames = 80000;
+  const common::HashKey known = known_key("NETNAME_");
+  std::string input = "PINLIST,2\n(DRAWING,D,1-1\n(SYM,1\nDATA,2,U1\n";
+  std::string expected;
+  const std::uint64_t top = common::hash_text("NETNAME_AAAAA999", known) >> 40;
+  for (int i = 0; i < kNames; ++i) {
+    std::string name = "NETNAME_";
+    for (int n = i, digit = 0; digit < 5; ++digit, n /= 26) name += static_cast<char>('A' + n % 26);
+    name += "999";
+    ASSERT_EQ(common::hash_text(name, known) >> 40, top) << name;
+    input += "PIN,,";
+    input += name;
+    input += ",1-1,5,23,";
+    input += std::to_string(i + 1);
+    input += "\n";
+    expected += "U1 " + std::to_string(i + 1) + "  " + name + "\n";
+  }
+  input += ")\n)\n";
+
+  const common::HashKey keys[] = {known, common::draw_hash_key()};
+  for (const common::HashKey& key : keys) {
+    RunKey run_key(key);
+    common::ByteSource in(input);
+    common::Output out, warnings;
+    const auto start = std::chrono::steady_clock::now();
+    linkport::convert(linkport::InputFormat::kFutureNet, in, out, warnings);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(linkport::with_line_feeds(out.memory()), expected);
+    EXPECT_LT(took.count(), kBoundSeconds) << "names that collide under a known key";
+  }
 }
 
 }  // namespace
