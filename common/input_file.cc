@@ -15,7 +15,9 @@ bool is_directory_mode(unsigned mode) { return (mode & _S_IFMT) == _S_IFDIR; }
 bool is_regular_mode(unsigned mode) { return (mode & _S_IFMT) == _S_IFREG; }
 #else
 using FileStatus = struct stat;
-bool status_of(std::FILE* file, FileStatus& status) { return ::fstat(::fileno(file), &status) == 0; }
+bool status_of(std::FILE* file, FileStatus& status) {
+  return ::fstat(::fileno(file), &status) == 0;
+}
 bool is_directory_mode(mode_t mode) { return S_ISDIR(mode); }
 bool is_regular_mode(mode_t mode) { return S_ISREG(mode); }
 #endif
@@ -38,10 +40,9 @@ std::uint64_t bytes_left_in_regular_file(std::FILE* file) {
   FileStatus status{};
   if (file == nullptr || !status_of(file, status) || !is_regular_mode(status.st_mode)) return 0;
   const long position = std::ftell(file);
-  if (position < 0 || static_cast<std::uint64_t>(status.st_size) <= static_cast<std::uint64_t>(position)) {
-    return 0;
-  }
-  return static_cast<std::uint64_t>(status.st_size) - static_cast<std::uint64_t>(position);
+  const auto size = static_cast<std::uint64_t>(status.st_size);
+  if (position < 0 || size <= static_cast<std::uint64_t>(position)) return 0;
+  return size - static_cast<std::uint64_t>(position);
 }
 
 }  // namespace common
