@@ -27,23 +27,19 @@
 #include "linkdiff/comparer.h"
 #include "linkport/convert.h"
 #include "linkport/line_ends_for_test.h"
+#include "tests/hash_keys.h"
 
 namespace {
 
 constexpr std::uint64_t kPins = 1000000;
 constexpr double kBoundSeconds = 1.0;
 
-std::string native_text(const bench::Board& board, const bench::Netlist& nets,
-                        const bench::NativeStyle& style) {
-  common::Output out;
-  bench::write_native(board.components, nets, style, out);
-  return out.memory();
-}
-
 void expect_linear(bench::DiffShape shape) {
   const bench::Board board = bench::make_diff_board(shape, kPins);
-  const std::string test = native_text(board, board.test, bench::test_style(shape));
-  const std::string reference = native_text(board, board.ref, bench::ref_style(shape));
+  const std::string test =
+      bench::native_text(board.components, board.test, bench::test_style(shape));
+  const std::string reference =
+      bench::native_text(board.components, board.ref, bench::ref_style(shape));
   bench::NetlistChecker checker;
   checker.load(0, test, "test");
   checker.load(1, reference, "ref");
@@ -67,32 +63,11 @@ TEST(PathologicalTest, ALargeNetAbsorbedAgainAndAgainStaysLinear) {
   expect_linear(bench::DiffShape::kAbsorbed);
 }
 
-// A key under which the hash of a 16-byte text that begins with `prefix` is
-// the text's last 8 bytes as a word, their last byte on top: the first
-// word's multiplier is 1 and the second stands alone.
-common::HashKey known_key(std::string_view prefix, std::uint64_t pair_words = 0) {
-  std::uint64_t first = 0;
-  for (int i = 7; i >= 0; --i) first = first << 8 | static_cast<unsigned char>(prefix[i]);
-  return common::HashKey{{16, first ^ 1, pair_words, pair_words}};
-}
-
-// The run's key for one scope.
-class RunKey {
- public:
-  explicit RunKey(const common::HashKey& key) : before_(common::run_hash_key()) {
-    common::set_run_hash_key(key);
-  }
-  ~RunKey() { common::set_run_hash_key(before_); }
-
- private:
-  common::HashKey before_;
-};
-
 // 80,000 net names NETNAME_ccccc999, one pin each, whose hashes under the
 // known key share their top 24 bits: every name has the same first slot.
 TEST(PathologicalTest, PinListNamesCollidingUnderAKnownKeyStayLinear) {
   constexpr int kNames = 80000;
-  const common::HashKey known = known_key("NETNAME_");
+  const common::HashKey known = test_keys::known_key("NETNAME_");
   std::string input = "PINLIST,2\n(DRAWING,D,1-1\n(SYM,1\nDATA,2,U1\n";
   std::string expected;
   const std::uint64_t top = common::hash_text("NETNAME_AAAAA999", known) >> 40;
@@ -112,7 +87,7 @@ TEST(PathologicalTest, PinListNamesCollidingUnderAKnownKeyStayLinear) {
 
   const common::HashKey keys[] = {known, common::draw_hash_key()};
   for (const common::HashKey& key : keys) {
-    RunKey run_key(key);
+    test_keys::ScopedRunKey run_key(key);
     common::ByteSource in(input);
     common::Output out, warnings;
     const auto start = std::chrono::steady_clock::now();
