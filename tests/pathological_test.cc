@@ -34,12 +34,9 @@ namespace {
 constexpr std::uint64_t kPins = 1000000;
 constexpr double kBoundSeconds = 1.0;
 
-void expect_linear(bench::DiffShape shape) {
-  const bench::Board board = bench::make_diff_board(shape, kPins);
-  const std::string test =
-      bench::native_text(board.components, board.test, bench::test_style(shape));
-  const std::string reference =
-      bench::native_text(board.components, board.ref, bench::ref_style(shape));
+// Compares the two netlists within the bound, with the report the checker
+// predicts.
+void expect_linear(const std::string& test, const std::string& reference, const char* what) {
   bench::NetlistChecker checker;
   checker.load(0, test, "test");
   checker.load(1, reference, "ref");
@@ -54,13 +51,47 @@ void expect_linear(bench::DiffShape shape) {
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
 
   EXPECT_EQ(entries, expected.missing + expected.extra + expected.opens + expected.shorts);
-  EXPECT_LT(took.count(), kBoundSeconds) << "a quadratic corner?";
+  EXPECT_LT(took.count(), kBoundSeconds) << what;
+}
+
+void expect_linear(bench::DiffShape shape) {
+  const bench::Board board = bench::make_diff_board(shape, kPins);
+  expect_linear(bench::native_text(board.components, board.test, bench::test_style(shape)),
+                bench::native_text(board.components, board.ref, bench::ref_style(shape)),
+                "a quadratic corner?");
 }
 
 TEST(PathologicalTest, MergesIntoAGrowingKeptNetStayLinear) { expect_linear(bench::DiffShape::kJoined); }
 
 TEST(PathologicalTest, ALargeNetAbsorbedAgainAndAgainStaysLinear) {
   expect_linear(bench::DiffShape::kAbsorbed);
+}
+
+// 100,000 pairs of X with pins PINPINPIN___cccc, whose pair hashes under
+// the known key share their low 32 bits: every pair has the same home slot
+// in the pair index. The reference file has them in two nets, the second
+// half first.
+TEST(PathologicalTest, PairsCollidingUnderAKnownKeyStayLinear) {
+  constexpr int kPairs = 100000;
+  const common::HashKey known = test_keys::known_key("PINPINPI", "X");
+  std::string first_half, second_half;
+  const auto low = [&](const std::string& pin) {
+    return static_cast<std::uint32_t>(
+        common::hash_pair(common::hash_text("X", known), common::hash_text(pin, known), known));
+  };
+  const std::uint32_t shared = low("PINPINPIN___AAAA");
+  for (int i = 0; i < kPairs; ++i) {
+    std::string pin = "PINPINPIN___";
+    for (int n = i, digit = 0; digit < 4; ++digit, n /= 26) pin += static_cast<char>('A' + n % 26);
+    ASSERT_EQ(low(pin), shared) << pin;
+    (i < kPairs / 2 ? first_half : second_half) += "X " + pin + " ";
+  }
+  const std::string test = first_half + second_half + "\n";
+  const std::string reference = second_half + "\n" + first_half + "\n";
+  for (const common::HashKey& key : {known, common::draw_hash_key()}) {
+    test_keys::ScopedRunKey run_key(key);
+    expect_linear(test, reference, "pairs that collide under a known key");
+  }
 }
 
 // 80,000 net names NETNAME_ccccc999, one pin each, whose hashes under the
