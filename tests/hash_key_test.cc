@@ -31,8 +31,10 @@ struct Outcome {
   }
 };
 
+// The first key makes the texts NETNAME_ddddd999 collide in a net table
+// and the pins NETNAME_____dddd of X in the pair index.
 std::vector<common::HashKey> two_keys() {
-  return {test_keys::known_key("NETNAME_", "U1"), common::draw_hash_key()};
+  return {test_keys::known_key("NETNAME_", "X"), common::draw_hash_key()};
 }
 
 Outcome compare_under(const common::HashKey& key, const std::string& test,
@@ -74,6 +76,24 @@ TEST(HashKeyTest, ReportsAndMessagesAreTheSameUnderEveryKey) {
       {"U1 1 U2 1 A\nU1 2 U2 2 B\n", "U1 1 U2 2 A\nu1 2 U2 1 B\n"},
       {"U1 1 U2 1\nU3 1 U1 1\n", "U1 1\n"},  // a pair twice in one file
   };
+  // Pairs of X whose hashes share their low 32 bits under the first key,
+  // so that the pair index salts itself midway: one net in the test file,
+  // three in the reference, which lacks some pins and has others.
+  const std::vector<common::HashKey> keys = two_keys();
+  const auto low = [&](const std::string& pin) {
+    return static_cast<std::uint32_t>(common::hash_pair(common::hash_text("X", keys[0]),
+                                                        common::hash_text(pin, keys[0]), keys[0]));
+  };
+  Pair colliding;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string pin = "NETNAME_____" + std::to_string(1000 + i);
+    ASSERT_EQ(low(pin), low("NETNAME_____1000")) << pin;
+    const std::string pair = "X " + pin + " ";
+    if (i % 101 != 0) colliding.test += pair;
+    if (i % 97 != 0) colliding.reference += pair + (i % 1000 == 999 ? "\n" : "");
+  }
+  colliding.test += "\n";
+  pairs.push_back(colliding);
   for (const bench::DiffShape shape :
        {bench::DiffShape::kBoard, bench::DiffShape::kComponents, bench::DiffShape::kBigParts,
         bench::DiffShape::kJoined, bench::DiffShape::kAbsorbed,
@@ -82,7 +102,6 @@ TEST(HashKeyTest, ReportsAndMessagesAreTheSameUnderEveryKey) {
     pairs.push_back({bench::native_text(board.components, board.test, bench::test_style(shape)),
                      bench::native_text(board.components, board.ref, bench::ref_style(shape))});
   }
-  const std::vector<common::HashKey> keys = two_keys();
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     for (const bool keep_case : {true, false}) {
       linkdiff::ReaderSettings settings;
