@@ -209,8 +209,8 @@ class PairIndex {
                               Ahead ahead);
 
   // The farthest that a new record may stand from its home slot before the
-  // index places its records anew. Random hashes in an index three quarters
-  // full stand at most about 200 slots away in ten million.
+  // index places its records anew: well past where random hashes stand in an
+  // index three quarters full, even of many millions of records.
   static constexpr std::size_t kProbeLimit = 1024;
   // How often the index has been salted afresh.
   std::size_t salts() const { return salts_; }
