@@ -12,17 +12,11 @@ namespace {
 constexpr std::uint64_t kPins = 40000;
 constexpr std::uint64_t kWalks = 1800;  // test nets joined, or walks that absorb
 
-std::string native_text(const Board& board, const Netlist& nets, const NativeStyle& style) {
-  common::Output out;
-  write_native(board.components, nets, style, out);
-  return out.memory();
-}
-
 PairStats check_shape(DiffShape shape) {
   Board board = make_diff_board(shape, kPins);
   NetlistChecker checker;
-  checker.load(0, native_text(board, board.test, test_style(shape)), "test");
-  checker.load(1, native_text(board, board.ref, ref_style(shape)), "ref");
+  checker.load(0, native_text(board.components, board.test, test_style(shape)), "test");
+  checker.load(1, native_text(board.components, board.ref, ref_style(shape)), "ref");
   return checker.compare();
 }
 
@@ -34,7 +28,9 @@ TEST(DiffShapesTest, EveryShapeIsValidAndTheSameForTheSameArguments) {
     EXPECT_NEAR(static_cast<double>(r.ref.pairs), static_cast<double>(kPins), kPins / 100.0) << name;
     Board a = make_diff_board(*shape, kPins);
     Board b = make_diff_board(*shape, kPins);
-    EXPECT_EQ(native_text(a, a.test, test_style(*shape)), native_text(b, b.test, test_style(*shape))) << name;
+    EXPECT_EQ(native_text(a.components, a.test, test_style(*shape)),
+              native_text(b.components, b.test, test_style(*shape)))
+        << name;
   }
 }
 

@@ -133,6 +133,9 @@ class ConnectionStore {
     const Net& n = nets_[side][net];
     return std::string_view(names_.data() + n.name_start, n.name_length);
   }
+  // The key under which the pairs' hashes are worked out: the run's
+  // (pair_hash.h).
+  const common::HashKey& hash_key() const { return records_.key(); }
   std::string_view component(RecordId record) const { return records_.component(record); }
   std::string_view pin(RecordId record) const { return records_.pin(record); }
 

@@ -20,7 +20,7 @@ class ConnectionStoreTest : public ::testing::Test {
                               std::string(ConnectionStore::kRoom, '\0');
     const std::string_view c(texts.data(), component.size());
     const std::string_view p(texts.data() + component.size() + ConnectionStore::kRoom, pin.size());
-    return store_.enter_pin(side, {c, p, hash_pair(hash_text(component), hash_text(pin)), net});
+    return store_.enter_pin(side, {c, p, hash_pair_of(component, pin, store_.hash_key()), net});
   }
 
   void enter(Side side, const std::string& component, const std::string& pin, std::uint64_t net) {
@@ -105,7 +105,7 @@ TEST_F(ConnectionStoreTest, ABatchIsEnteredUpToItsFirstRefusedPair) {
   for (int i = 0; i < 4; ++i) {
     const std::string& component = texts[2 * i];
     const std::string& pin = texts[2 * i + 1];
-    pairs[i] = {component, pin, hash_pair(hash_text(component), hash_text(pin)), 1};
+    pairs[i] = {component, pin, hash_pair_of(component, pin, store_.hash_key()), 1};
   }
   const ConnectionStore::Entered entered = store_.enter_pins(kTestSide, pairs, 4);
   EXPECT_EQ(entered.refusal, kDuplicate);

@@ -103,7 +103,10 @@ int compare_files(const std::vector<std::string>& args, const common::Streams& i
   const std::string& reference_name = args[first_file + 1];
   File test_file = common::open_input_file(test_name);
   File reference_file = reference_name == "-" ? nullptr : common::open_input_file(reference_name);
-  std::FILE* reference_stream = reference_name == "-" ? io.in : reference_file.get();
+  // A standard input redirected from a directory cannot be opened either.
+  std::FILE* reference_stream = reference_name != "-"       ? reference_file.get()
+                                : common::is_directory(io.in) ? nullptr
+                                                              : io.in;
   std::optional<common::ByteSource> test_bytes;
   std::optional<common::ByteSource> reference_bytes;
   if (test_file != nullptr) test_bytes.emplace(test_file.get(), kInputBufferSize);

@@ -29,7 +29,8 @@ namespace linkdiff {
 // Then exactly two file arguments must remain, the test file and the
 // reference file ("-" reads standard input), else "usage: linkdiff <test
 // file> <reference file>". Then the comparison (comparer.h); a file argument
-// that names a directory cannot be opened ("FILE: cannot open file"), and a
+// that names a directory cannot be opened ("FILE: cannot open file"), nor a
+// "-" whose standard input reads a directory ("-: cannot open file"), and a
 // failed read, of standard input too, is a syntax error at the line where
 // reading stopped.
 //

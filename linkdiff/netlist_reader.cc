@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "common/program_run.h"
-#include "linkdiff/pair_hash.h"
+#include "common/text_hash.h"
 #include "linkdiff/read_ahead.h"
 #include "linkdiff/simd.h"
 #include "linkdiff/token_reader.h"
@@ -112,6 +112,7 @@ class NetCutter {
     }
     std::size_t pairs = 0;
     std::size_t names = 0;
+    const common::HashKey key = reader_.key();  // in registers, as in the reader
     for (std::size_t i = 0; i < count; ++i) {
       const Token& token = tokens_[i];
       if (!have_first_) {
@@ -119,7 +120,8 @@ class NetCutter {
         have_first_ = true;
       } else if (token.line == first_.line) {
         put_pair(&batch.pairs[pairs++],
-                 ConnectionStore::Pair{first_.text, token.text, hash_pair(first_.hash, token.hash),
+                 ConnectionStore::Pair{first_.text, token.text,
+                                       common::hash_pair(first_.hash, token.hash, key),
                                        token.line},
                  for_another_thread);
         have_first_ = false;
@@ -232,7 +234,7 @@ void load_netlist(const NetlistInput& input, Side side, const ReaderSettings& se
                   ConnectionStore& store) {
   if (input.bytes == nullptr) fail(input.name, "cannot open file");
   store.expect_side_bytes(side, input.bytes->size_hint());
-  TokenReader reader(*input.bytes, settings.keep_case);
+  TokenReader reader(*input.bytes, settings.keep_case, store.hash_key());
   // The batches are far too large for a thread's stack, which may be small:
   // they come from the heap, where a lack of memory is a failure like any
   // other.

@@ -63,19 +63,38 @@ void PairIndex::expect_bytes(std::uint64_t bytes, const PairRecords& records) {
 void PairIndex::resize(const PairRecords& records, std::size_t slots) {
   // Slots are placed by 32 bits of the hash.
   if (std::uint64_t{slots} > (std::uint64_t{1} << 32)) throw std::bad_alloc();
+  place(records, slots);
+  grow_at_ = slots_.size() * 3 / 4;  // three quarters full (the size is 2^32 at most)
+  salted_since_growth_ = false;
+}
+
+void PairIndex::place_anew(const PairRecords& records) {
+  if (salted_since_growth_) {
+    resize(records, slots_.size() * 2);
+    return;
+  }
+  salt_ = common::draw_hash_key();
+  salted_ = true;
+  salted_since_growth_ = true;
+  ++salts_;
+  place(records, slots_.size());
+}
+
+void PairIndex::place(const PairRecords& records, std::size_t slots) {
   LargeTable<Slot> old(slots);
   slots_.swap(old);
-  grow_at_ = slots_.size() * 3 / 4;  // three quarters full (the size is 2^32 at most)
   const View v = view(records);
   // The old slots stand nearly in the order of their hashes, so read in
-  // order they land in the new index nearly in order too. A slot keeps its
-  // bits; its place comes from its record's texts.
+  // order they land in the new index nearly in order too (unless the salt
+  // is new). A slot's place and its tag come from its record's texts.
   for (std::size_t i = 0; i < old.size(); ++i) {
     const Slot s = old[i];
     if (s == 0) continue;
-    std::size_t slot = v.home_slot(static_cast<std::uint32_t>(records.hash_of(v.record_of(s))));
+    const RecordId id = v.record_of(s);
+    const std::uint64_t placed = v.placed(records.hash_of(id));
+    std::size_t slot = v.home_slot(static_cast<std::uint32_t>(placed));
     while (slots_[slot] != 0) slot = v.next_slot(slot);
-    slots_[slot] = s;
+    slots_[slot] = v.tag_of(placed) | (id + 1);
   }
 }
 

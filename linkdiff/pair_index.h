@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/text_hash.h"
 #include "linkdiff/large_table.h"
 #include "linkdiff/pair_hash.h"
 #include "linkdiff/prefetch.h"
@@ -61,6 +62,15 @@ namespace linkdiff {
 // reader works it out for each pair as it cuts it (Pair::hash), the index
 // from a record's texts (PairRecords::hash_of) only when it grows.
 //
+// The hash is keyed, so no file can be made to crowd the pairs of one run
+// onto a few slots; but where a new record would still stand more than
+// kProbeLimit slots past its home (bad luck, or a key that someone knows),
+// the index places every record anew by its hash mixed with a fresh key of
+// its own, its salt (View::placed), or, where it was salted since it last
+// grew, grows. The reader's hashes stay as they are: they may have been
+// worked out ahead, on another thread. Which record a pair finds never
+// depends on either key.
+//
 // Lookups in a batch
 // ------------------
 // A lookup waits for memory twice: for its slot and for the record that the
@@ -102,7 +112,8 @@ class PairRecords {
     std::uint16_t net[2];
   };
 
-  PairRecords() = default;
+  // The records' texts are hashed under `key`, as the reader hashes pairs.
+  explicit PairRecords(const common::HashKey& key = common::run_hash_key()) : key_(key) {}
   PairRecords(const PairRecords&) = delete;
   PairRecords& operator=(const PairRecords&) = delete;
 
@@ -123,8 +134,12 @@ class PairRecords {
         reinterpret_cast<const char*>(at(record)) + kHeader + at(record)[kComponentLength],
         at(record)[kPinLength]);
   }
-  // hash_pair of the record's texts (pair_hash.h).
-  std::uint64_t hash_of(RecordId record) const { return hash_pair_texts(component(record), pin(record)); }
+  // The key of the pairs' hashes, and the hash of a record's texts
+  // (pair_hash.h).
+  const common::HashKey& key() const { return key_; }
+  std::uint64_t hash_of(RecordId record) const {
+    return hash_pair_texts(component(record), pin(record), key_);
+  }
 
   Nets& nets(RecordId record) { return nets_[record / kMinUnits]; }
   const Nets& nets(RecordId record) const { return nets_[record / kMinUnits]; }
@@ -160,6 +175,7 @@ class PairRecords {
   // Moves on to a new chunk for the next record.
   void begin_chunk();
 
+  const common::HashKey key_;
   // The first chunks come one by one, so that a small comparison stays
   // small; later ones (all of them for large inputs), kChunksPerSlab at a
   // time from memory for random reads.
@@ -192,6 +208,13 @@ class PairIndex {
   std::size_t find_or_add_all(PairRecords& records, const Pair* pairs, std::size_t count, Take take,
                               Ahead ahead);
 
+  // The farthest that a new record may stand from its home slot before the
+  // index places its records anew: well past where random hashes stand in an
+  // index three quarters full, even of many millions of records.
+  static constexpr std::size_t kProbeLimit = 1024;
+  // How often the index has been salted afresh.
+  std::size_t salts() const { return salts_; }
+
  private:
   using Slot = std::uint32_t;
   // How far ahead of its search a pair's slot, and its record, are asked for.
@@ -204,7 +227,12 @@ class PairIndex {
     std::size_t size;
     std::uint32_t id_mask;
     unsigned char* const* chunks;
+    const common::HashKey* salt;  // none until the index is salted
 
+    // What places a pair hash and gives its tag.
+    std::uint64_t placed(std::uint64_t hash) const {
+      return salt == nullptr ? hash : common::hash_pair(hash, 0, *salt);
+    }
     std::uint32_t tag_of(std::uint64_t hash) const {
       return static_cast<std::uint32_t>(hash >> 32) & ~id_mask;
     }
@@ -221,7 +249,7 @@ class PairIndex {
     // where the search ended.
     RecordId find(const Pair& pair, std::size_t* free) const;
     void prefetch_slot(const Pair& pair) const {
-      prefetch(&slots[home_slot(static_cast<std::uint32_t>(pair.hash))]);
+      prefetch(&slots[home_slot(static_cast<std::uint32_t>(placed(pair.hash)))]);
     }
     // Asks for the record that the index holds for the pair's hash, if it
     // stands in the first two slots from its place (nearly always so), and
@@ -232,7 +260,8 @@ class PairIndex {
     RecordId prefetch_record(const Pair& pair) const;
   };
   View view(const PairRecords& records) const {
-    return View{slots_.data(), slots_.size(), id_mask_, records.chunks_.data()};
+    return View{slots_.data(), slots_.size(), id_mask_, records.chunks_.data(),
+                salted_ ? &salt_ : nullptr};
   }
 
   // The id of the pair's record, which is made first if the index does not
@@ -243,6 +272,13 @@ class PairIndex {
   void insert(const PairRecords& records, std::size_t slot, std::uint64_t hash, RecordId id);
   // Makes the index `slots` slots large (holding what it held).
   void resize(const PairRecords& records, std::size_t slots);
+  // After a record stood too far from its home: salts the index afresh and
+  // places every record anew, or grows it where it was salted since it last
+  // grew.
+  void place_anew(const PairRecords& records);
+  // Makes the index `slots` slots large and places every record in it by
+  // its hash and the salt.
+  void place(const PairRecords& records, std::size_t slots);
   // Makes room in the slots for record ids up to `id` + 1 at least.
   void widen_ids(std::uint64_t id);
 
@@ -250,11 +286,16 @@ class PairIndex {
   std::size_t grow_at_ = 0;    // it grows past this many records
   std::size_t count_ = 0;      // records in it
   std::uint32_t id_mask_ = 0;  // the bits of a slot that hold 1 + an id
+  bool salted_ = false;
+  bool salted_since_growth_ = false;
+  common::HashKey salt_{};
+  std::size_t salts_ = 0;
 };
 
 inline RecordId PairIndex::View::prefetch_record(const Pair& pair) const {
-  const std::size_t home = home_slot(static_cast<std::uint32_t>(pair.hash));
-  const std::uint32_t tag = tag_of(pair.hash);
+  const std::uint64_t hash = placed(pair.hash);
+  const std::size_t home = home_slot(static_cast<std::uint32_t>(hash));
+  const std::uint32_t tag = tag_of(hash);
   Slot slot = slots[home];
   if (slot == 0) return kNoRecord;
   if (!has_tag(slot, tag)) {
@@ -310,8 +351,9 @@ inline bool PairRecords::is_pair(const unsigned char* r, const Pair& pair) {
 }
 
 inline RecordId PairIndex::View::find(const Pair& pair, std::size_t* free) const {
-  const std::uint32_t tag = tag_of(pair.hash);
-  std::size_t slot = home_slot(static_cast<std::uint32_t>(pair.hash));
+  const std::uint64_t hash = placed(pair.hash);
+  const std::uint32_t tag = tag_of(hash);
+  std::size_t slot = home_slot(static_cast<std::uint32_t>(hash));
   for (Slot s; (s = slots[slot]) != 0; slot = next_slot(slot)) {
     if (has_tag(s, tag) && PairRecords::is_pair(at(record_of(s)), pair)) return record_of(s);
   }
@@ -332,8 +374,16 @@ inline void PairIndex::insert(const PairRecords& records, std::size_t slot, std:
                               RecordId id) {
   // A wider id leaves the tag fewer bits: it is taken after the widening.
   if (id + std::uint64_t{1} > id_mask_) widen_ids(id);
-  slots_[slot] = view(records).tag_of(hash) | (id + 1);
-  if (++count_ > grow_at_) resize(records, slots_.size() * 2);
+  const View v = view(records);
+  const std::uint64_t placed = v.placed(hash);
+  slots_[slot] = v.tag_of(placed) | (id + 1);
+  const std::size_t home = v.home_slot(static_cast<std::uint32_t>(placed));
+  const std::size_t distance = slot >= home ? slot - home : slot + slots_.size() - home;
+  if (++count_ > grow_at_) {
+    resize(records, slots_.size() * 2);
+  } else if (distance > kProbeLimit) {
+    place_anew(records);
+  }
 }
 
 template <typename Take, typename Ahead>

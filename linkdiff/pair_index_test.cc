@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "linkdiff/pair_hash.h"
+#include "tests/hash_keys.h"
 
 namespace linkdiff {
 namespace {
@@ -15,6 +16,8 @@ namespace {
 // Records and an index, fed pairs whose texts stay where they are.
 class PairIndexTest : public ::testing::Test {
  protected:
+  explicit PairIndexTest(const common::HashKey& key = common::run_hash_key()) : records_(key) {}
+
   // The record of (component, pin), made if the index lacks it; `hash`
   // replaces the pair's own hash where it is given.
   RecordId find_or_add(const std::string& component, const std::string& pin,
@@ -25,7 +28,7 @@ class PairIndexTest : public ::testing::Test {
     const std::string& t = texts_.back();
     const Pair pair{std::string_view(t.data(), component.size()),
                     std::string_view(t.data() + component.size() + PairRecords::kRoom, pin.size()),
-                    hash != nullptr ? *hash : hash_pair(hash_text(component), hash_text(pin)), 1};
+                    hash != nullptr ? *hash : hash_pair_of(component, pin, records_.key()), 1};
     RecordId found = kNoRecord;
     index_.find_or_add_all(records_, &pair, 1,
                            [&](std::size_t, RecordId id) {
@@ -102,6 +105,32 @@ TEST_F(PairIndexTest, RecordsOfALargeInputStayApartOverManyChunks) {
       ASSERT_EQ(texts_of(id), "U" + std::to_string(c) + " " + std::to_string(p));
       ASSERT_EQ(find_or_add("U" + std::to_string(c), std::to_string(p)), id);
     }
+  }
+}
+
+// Under a key that makes their hashes share the low 32 bits, the pairs of
+// one component all have one home slot, as a file made for a known key would
+// have them: past the probe limit the index salts itself and places every
+// record anew, and finds each as before.
+class CollidingPairsTest : public PairIndexTest {
+ protected:
+  CollidingPairsTest() : PairIndexTest(test_keys::known_key("PINPINPI", "X")) {}
+};
+
+TEST_F(CollidingPairsTest, ALongProbeSaltsTheIndexAndKeepsEveryRecord) {
+  std::vector<std::string> pins;
+  for (int i = 0; i < 1500; ++i) pins.push_back("PINPINPIN___" + std::to_string(1000 + i));
+  const std::uint32_t low = static_cast<std::uint32_t>(hash_pair_of("X", pins[0], records_.key()));
+  std::vector<RecordId> ids;
+  for (const std::string& pin : pins) {
+    ASSERT_EQ(static_cast<std::uint32_t>(hash_pair_of("X", pin, records_.key())), low) << pin;
+    ids.push_back(find_or_add("X", pin));
+  }
+  EXPECT_GE(index_.salts(), 1u);
+  for (std::size_t i = 0; i < pins.size(); ++i) {
+    ASSERT_EQ(find_or_add("X", pins[i]), ids[i]) << i;
+    ASSERT_EQ(texts_of(ids[i]), "X " + pins[i]);
+    for (std::size_t j = i + 1; j < pins.size(); ++j) ASSERT_NE(ids[i], ids[j]);
   }
 }
 

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstring>
 
-#include "linkdiff/pair_hash.h"
 #include "linkdiff/simd.h"
 
 namespace linkdiff {
@@ -135,10 +134,11 @@ constexpr std::array<unsigned char, 256> kUpperCase = make_fold(false);
 
 }  // namespace
 
-TokenReader::TokenReader(common::ByteSource& bytes, bool keep_case)
+TokenReader::TokenReader(common::ByteSource& bytes, bool keep_case, const common::HashKey& key)
     : bytes_(bytes),
       fold_(keep_case ? kKeepCase.data() : kUpperCase.data()),
-      keep_case_(keep_case) {}
+      keep_case_(keep_case),
+      key_(key) {}
 
 // The rest of take(): either put_back_ holds the byte seen after a lone
 // backslash, which is read now by the same rule, or the byte just read from
@@ -188,6 +188,9 @@ std::size_t TokenReader::next_batch_as(Found* found, std::size_t max, char* text
   int lookahead = lookahead_;
   char* text = texts;
   std::size_t count = 0;
+  // A copy, which stays in registers: the member would be read again after
+  // every store through `text` or `found`, which might alias it.
+  const common::HashKey key = key_;
   // Stores the plain token of `length` bytes at `start`, which are followed
   // by at least one more in the buffer, as the next one found.
   const auto take_whole = [&](const unsigned char* start, std::size_t length) {
@@ -197,15 +200,15 @@ std::size_t TokenReader::next_batch_as(Found* found, std::size_t max, char* text
       // hashed where it stands unless its letters change.
       std::memcpy(text, start, 16);
       if constexpr (kKeepCase) {
-        hash = hash_padded(reinterpret_cast<const char*>(start), length);
+        hash = common::hash_padded(reinterpret_cast<const char*>(start), length, key);
       } else {
         fold_letters(text, 16);
-        hash = hash_padded(text, length);
+        hash = common::hash_padded(text, length, key);
       }
     } else {
       std::memcpy(text, start, length);
       if constexpr (!kKeepCase) fold_letters(text, length);
-      hash = hash_padded(text, length);
+      hash = common::hash_padded(text, length, key);
     }
     found[count++] = Found{std::string_view(text, length), hash, line};
     text += length;
@@ -355,7 +358,7 @@ TokenReader::Result TokenReader::next_slowly(char* text) {
     }
   }
   length_ = length;
-  hash_ = hash_padded(text, length);
+  hash_ = common::hash_padded(text, length, key_);
   return Result::kToken;
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/byte_source.h"
+#include "common/text_hash.h"
 
 namespace linkdiff {
 
@@ -55,7 +56,9 @@ class TokenReader {
     kTooLong,  // a token would store a 130th byte; the reader has stopped
   };
 
-  TokenReader(common::ByteSource& bytes, bool keep_case);
+  // Tokens are hashed under `key` (common/text_hash.h).
+  TokenReader(common::ByteSource& bytes, bool keep_case,
+              const common::HashKey& key = common::run_hash_key());
 
   TokenReader(const TokenReader&) = delete;
   TokenReader& operator=(const TokenReader&) = delete;
@@ -68,8 +71,8 @@ class TokenReader {
   // bytes.
   Result next(char* text);
 
-  // A token that next_batch() found: its text, hash_text of it, and its
-  // logical line.
+  // A token that next_batch() found: its text, common::hash_text of it under
+  // key(), and its logical line.
   struct Found {
     std::string_view text;
     std::uint64_t hash;
@@ -87,9 +90,10 @@ class TokenReader {
   std::string_view text() const { return std::string_view(token_, length_); }
 
   // Of the token that next() found last: how many bytes it stored, and
-  // hash_text of its text (text_hash.h).
+  // common::hash_text of its text under key().
   std::size_t length() const { return length_; }
   std::uint64_t hash() const { return hash_; }
+  const common::HashKey& key() const { return key_; }
 
   // The logical line the reader stands on, from 1. Right after next() has
   // found a token, the line of that token: the line end behind it is
@@ -116,6 +120,7 @@ class TokenReader {
   common::ByteSource& bytes_;
   const unsigned char* fold_;  // byte to stored byte
   const bool keep_case_;
+  const common::HashKey key_;
   int lookahead_ = 0;          // skipped like a blank at the start
   int put_back_ = kNothing;    // the byte seen after a lone backslash
   std::uint64_t line_ = 1;

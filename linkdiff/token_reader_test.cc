@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "linkdiff/pair_hash.h"
+#include "common/text_hash.h"
 
 namespace linkdiff {
 namespace {
@@ -116,7 +116,7 @@ TEST(TokenReaderTest, FoldsLettersOnlyWhenCaseIsNotKept) {
 
 TEST(TokenReaderTest, HashesEveryTokenAsItsText) {
   // Short tokens are hashed where they stand in the input, the rest once
-  // stored: every length gives hash_text of the stored text, also folded.
+  // stored: every length gives the hash of the stored text, also folded.
   for (const bool keep_case : {true, false}) {
     for (std::size_t length = 1; length <= 40; ++length) {
       std::string token;
@@ -128,7 +128,8 @@ TEST(TokenReaderTest, HashesEveryTokenAsItsText) {
         TokenReader reader(bytes, keep_case);
         ASSERT_EQ(reader.next(), TokenReader::Result::kToken);
         EXPECT_EQ(reader.text(), stored);
-        EXPECT_EQ(reader.hash(), hash_text(stored)) << stored << " of " << input.size() << " bytes";
+        EXPECT_EQ(reader.hash(), common::hash_text(stored, reader.key()))
+            << stored << " of " << input.size() << " bytes";
       }
     }
   }
