@@ -13,7 +13,10 @@
 //   - X compared with Y lists nothing exactly when Y compared with X does;
 //   - X and Y saved with CR LF line ends and a final Ctrl-Z give the same
 //     report, entry count and failure as X and Y;
-//   - so do X and Y read ahead, with helpers.
+//   - so do X and Y read ahead, with helpers;
+//   - every comparison made with the report as JSON fails as the text run
+//     does, writing nothing, or gives a document that parses as JSON and
+//     holds the text report's entries (properties.h).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

@@ -39,7 +39,9 @@ struct Comparison {
 // Compares the two netlists. "linkdiff: internal error" is a finding: it
 // means that the comparison passes left a net behind, which no input may
 // cause. A complete report must have its header and four sections in order
-// and one line per entry.
+// and one line per entry. The same comparison is made again with the report
+// as JSON, which must fail alike and then write nothing, or else be a valid
+// report document (fuzz/report_model.h) of the same entries.
 Comparison compare(std::string_view test, std::string_view reference,
                    const linkdiff::ReaderSettings& settings);
 

@@ -8,10 +8,15 @@
 //                    --program linkport=PATH FILE.case...
 //
 // With --windows the programs are Windows executables, started through the
-// launcher (such as wine64) when one is given: only the program runs are
+// launcher (such as Wine's wine64) when one is given: only the program runs are
 // registered, every line feed of an expected text that does not follow a
 // carriage return stands for CR LF, and the cases marked "not on windows"
 // are skipped with their reason.
+//
+// Every case of the comparer that ends in a report or a failure has a JSON
+// twin as well (has_json_twin): the same run in-process with -j, whose
+// document must hold the entries of the case's text report, and which must
+// write nothing to the report stream where the case fails.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,6 +39,7 @@
 
 #include "common/program_run.h"
 #include "common/version.h"
+#include "fuzz/report_model.h"
 #include "linkdiff/driver.h"
 #include "linkport/driver.h"
 #include "tests/test_support.h"
@@ -452,6 +458,82 @@ class CaseTest : public ::testing::Test {
   bool in_process_;
 };
 
+// The file that a comparer's case sends its report to with -o (the last one
+// given), or "" for standard output.
+std::string report_file_of(const Case& c) {
+  std::string name;
+  for (std::size_t i = 1; i < c.args.size() && c.args[i].c_str()[0] == '-'; ++i) {
+    if (c.args[i][1] == 'o' || c.args[i][1] == 'O') name = c.args[i].substr(2);
+  }
+  return name;
+}
+
+// The text report that the case expects, when it expects one where the JSON
+// twin's document can be read too.
+std::optional<std::string> expected_report(const Case& c) {
+  const std::string file = report_file_of(c);
+  if (file.empty()) return c.expected_stdout;
+  for (const auto& [name, bytes] : c.expected_files) {
+    if (name == file) return bytes;
+  }
+  return std::nullopt;
+}
+
+// Whether a comparer's case has a JSON twin: the same run with -j in front
+// of its options. --help and --version answer only alone, and a case that
+// asks for JSON itself or whose standard output is not captured is left out.
+bool has_json_twin(const Case& c) {
+  if (c.args[0] != "linkdiff" || c.stdout_path || c.closed[1]) return false;
+  for (std::size_t i = 1; i < c.args.size() && c.args[i].c_str()[0] == '-'; ++i) {
+    if (c.args[i].rfind("--", 0) == 0 || c.args[i][1] == 'j' || c.args[i][1] == 'J') return false;
+  }
+  return c.expected_status == 1 || expected_report(c).has_value();
+}
+
+// The JSON twin of a case, in-process: the same messages and status; after
+// a failure nothing on the report stream; otherwise a document that reads
+// back to the entries of the case's text report.
+class JsonTwinTest : public ::testing::Test {
+ public:
+  explicit JsonTwinTest(Case c) : case_(std::move(c)) {}
+  void TestBody() override {
+    SCOPED_TRACE(case_.file + ":" + std::to_string(case_.line) + ": " + case_.title + " (with -j)");
+    Case twin = case_;
+    twin.args.insert(twin.args.begin() + 1, "-j");
+    Scratch scratch;
+    prepare(twin, scratch);
+    const std::string file = report_file_of(case_);
+    const std::string file_path = scratch.work + "/" + file;
+    // What the report stream holds before the run: an -o file may be an
+    // input, which the run must refuse to touch.
+    const std::string before = file.empty() ? "" : test_support::read_file(file_path);
+    const Result result = run_in_process(twin, scratch);
+    const std::string err = twin.stderr_with_banner || twin.closed[2]
+                                ? result.err
+                                : strip_banner(twin.args[0], result.err);
+    EXPECT_EQ(err, case_.expected_stderr) << "standard error";
+    EXPECT_EQ(result.status, case_.expected_status) << "exit status";
+    const std::string json = file.empty() ? result.out : test_support::read_file(file_path);
+    if (!file.empty()) {
+      EXPECT_EQ(result.out, "") << "standard output beside -o";
+    }
+    if (case_.expected_status == 1) {
+      EXPECT_EQ(json, before) << "a failed run wrote to the report stream";
+      return;
+    }
+    std::string error;
+    const std::optional<fuzz::ReportEntries> text =
+        fuzz::read_text_report(*expected_report(case_), &error);
+    ASSERT_TRUE(text.has_value()) << "the case's text report: " << error;
+    const std::optional<fuzz::ReportEntries> document = fuzz::read_json_report(json, &error);
+    ASSERT_TRUE(document.has_value()) << error << "\n" << json;
+    EXPECT_EQ(fuzz::difference(*text, *document), "") << json;
+  }
+
+ private:
+  Case case_;
+};
+
 std::string test_name(const Case& c, int index) {
   std::string name = std::to_string(index) + "_";
   for (char ch : c.title) {
@@ -528,6 +610,11 @@ int main(int argc, char** argv) {
                                   [c, in_process]() -> ::testing::Test* {
                                     return new CaseTest(c, in_process);
                                   });
+        }
+        if (!platform().windows && has_json_twin(c)) {
+          ::testing::RegisterTest((suite + ".json_twin").c_str(), name.c_str(), nullptr, nullptr,
+                                  c.file.c_str(), c.line,
+                                  [c]() -> ::testing::Test* { return new JsonTwinTest(c); });
         }
       }
     }
