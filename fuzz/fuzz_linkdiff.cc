@@ -1,6 +1,6 @@
 // Fuzz target for the comparer. The first byte chooses the options (bit 0:
 // -c, bit 1: -n; bit 2: compare once more with every input read ahead on a
-// second thread and the reference's pairs looked up on two helpers), the
+// second thread), the
 // next two (little-endian) how many of the remaining bytes are the netlist
 // X; the netlist Y is the rest.
 //
@@ -13,7 +13,7 @@
 //   - X compared with Y lists nothing exactly when Y compared with X does;
 //   - X and Y saved with CR LF line ends and a final Ctrl-Z give the same
 //     report, entry count and failure as X and Y;
-//   - so do X and Y read ahead, with helpers;
+//   - so do X and Y read ahead;
 //   - every comparison made with the report as JSON fails as the text run
 //     does, writing nothing, or gives a document that parses as JSON and
 //     holds the text report's entries (properties.h).
@@ -59,11 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if ((data[0] & 4) != 0) {
     linkdiff::set_read_ahead_size_for_test(0);
-    linkdiff::set_spare_helpers_for_test(2);
     const fuzz::Comparison ahead = fuzz::compare(x, y, settings);
     linkdiff::set_read_ahead_size_for_test(linkdiff::kReadAheadSize);
-    linkdiff::set_spare_helpers_for_test(SIZE_MAX);
-    if (ahead != forward) fuzz::finding("reading ahead, with helpers, changes the result");
+    if (ahead != forward) fuzz::finding("reading ahead changes the result");
   }
   return 0;
 }

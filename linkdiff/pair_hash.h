@@ -1,5 +1,5 @@
-#ifndef LINKDIFF_TEXT_HASH_H_
-#define LINKDIFF_TEXT_HASH_H_
+#ifndef LINKDIFF_PAIR_HASH_H_
+#define LINKDIFF_PAIR_HASH_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -9,12 +9,17 @@
 
 namespace linkdiff {
 
-// The hash of a token text, taken eight bytes at a time: each word, the
-// last one masked to the text's bytes, is mixed in with a multiply. Texts are
-// hashed only to be paired: hash_pair mixes the two texts' hashes so that
-// every bit of a pair's hash depends on every byte of both, and texts that
-// differ only in their last characters (U1 ... U500000) spread over a whole
-// table.
+// The hash of a (component, pin) pair, by which the pair index places it:
+// the one definition of it. The reader hashes each token as it cuts it
+// (hash_padded), the cutter joins the two texts' hashes (hash_pair), and the
+// index works the same out again from a record's texts when it grows
+// (hash_pair_texts).
+//
+// A text is hashed eight bytes at a time: each word, the last one masked to
+// the text's bytes, is mixed in with a multiply. hash_pair mixes the two
+// texts' hashes so that every bit of a pair's hash depends on every byte of
+// both, and texts that differ only in their last characters (U1 ...
+// U500000) spread over a whole table.
 //
 // hash_padded reads the text in whole words: up to 7 bytes past its end must
 // be readable (their values do not matter). hash_text takes any text.
@@ -59,6 +64,12 @@ inline std::uint64_t hash_pair(std::uint64_t component_hash, std::uint64_t pin_h
   return h ^ (h >> 33);
 }
 
+// hash_pair of two texts, each followed by 7 readable bytes at least.
+inline std::uint64_t hash_pair_texts(std::string_view component, std::string_view pin) {
+  return hash_pair(hash_padded(component.data(), component.size()),
+                   hash_padded(pin.data(), pin.size()));
+}
+
 }  // namespace linkdiff
 
-#endif  // LINKDIFF_TEXT_HASH_H_
+#endif  // LINKDIFF_PAIR_HASH_H_
