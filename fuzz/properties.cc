@@ -56,7 +56,8 @@ void check_report(const Comparison& comparison) {
 // failed, writing nothing, or it completes and its document is one that
 // holds the same entries as the text.
 void check_json_twin(std::string_view test, std::string_view reference,
-                     const linkdiff::ReaderSettings& settings, const Comparison& text) {
+                     const linkdiff::ReaderSettings& settings, bool no_net_limit,
+                     const Comparison& text) {
   common::ByteSource test_bytes(test);
   common::ByteSource reference_bytes(reference);
   common::Output report;
@@ -65,7 +66,8 @@ void check_json_twin(std::string_view test, std::string_view reference,
   std::string message;
   try {
     entries = linkdiff::compare_netlists({"test.net", &test_bytes}, {"ref.net", &reference_bytes},
-                                         settings, report, linkdiff::ReportFormat::kJson);
+                                         settings, report,
+                                         {linkdiff::ReportFormat::kJson, no_net_limit});
   } catch (const common::Failure& failure) {
     failed = true;
     message = failure.message;
@@ -107,14 +109,15 @@ bool Comparison::test_file_failed() const {
 }
 
 Comparison compare(std::string_view test, std::string_view reference,
-                   const linkdiff::ReaderSettings& settings) {
+                   const linkdiff::ReaderSettings& settings, bool no_net_limit) {
   common::ByteSource test_bytes(test);
   common::ByteSource reference_bytes(reference);
   common::Output report;
   Comparison comparison;
   try {
-    comparison.entries = linkdiff::compare_netlists({"test.net", &test_bytes},
-                                                    {"ref.net", &reference_bytes}, settings, report);
+    comparison.entries =
+        linkdiff::compare_netlists({"test.net", &test_bytes}, {"ref.net", &reference_bytes},
+                                   settings, report, {linkdiff::ReportFormat::kText, no_net_limit});
   } catch (const common::Failure& failure) {
     comparison.failed = true;
     comparison.message = failure.message;
@@ -126,8 +129,17 @@ Comparison compare(std::string_view test, std::string_view reference,
   } else {
     check_report(comparison);
   }
-  check_json_twin(test, reference, settings, comparison);
+  check_json_twin(test, reference, settings, no_net_limit, comparison);
   return comparison;
+}
+
+bool ran_out_of_nets(const Comparison& comparison) {
+  const std::string_view message = comparison.message;
+  const std::string_view too_many = ": too many networks\n";
+  const bool too_many_networks =
+      message.size() > too_many.size() && message.substr(message.size() - too_many.size()) == too_many;
+  return comparison.failed &&
+         (too_many_networks || message == "linkdiff: network table overflow\n");
 }
 
 bool lists_nothing(const Comparison& comparison) {

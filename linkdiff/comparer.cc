@@ -10,8 +10,8 @@ namespace linkdiff {
 
 std::uint64_t compare_netlists(const NetlistInput& test, const NetlistInput& reference,
                                const ReaderSettings& settings, common::Output& out,
-                               ReportFormat format) {
-  ConnectionStore store;
+                               const ComparisonOptions& options) {
+  ConnectionStore store(options.no_net_limit ? kNoNetLimit : kNetLimit);
   std::uint64_t bytes = 0;
   for (const NetlistInput* input : {&test, &reference}) {
     if (input->bytes != nullptr) bytes += input->bytes->size_hint();
@@ -22,9 +22,9 @@ std::uint64_t compare_netlists(const NetlistInput& test, const NetlistInput& ref
   remove_equal_nets(store);
 
   TextReport text(out, store);
-  JsonReport json(out, store, {!settings.keep_case, settings.all_net_names, false});
+  JsonReport json(out, store, {!settings.keep_case, settings.all_net_names, options.no_net_limit});
   DifferenceReport& report =
-      format == ReportFormat::kJson ? static_cast<DifferenceReport&>(json) : text;
+      options.format == ReportFormat::kJson ? static_cast<DifferenceReport&>(json) : text;
   report.begin(test.name, reference.name);
   report.begin_section(Section::kMissingNetworks);
   remove_one_sided_nets(store, kReferenceSide, report);

@@ -34,9 +34,18 @@ namespace linkdiff {
 // Keeps no state outside the call.
 //
 // Time and memory are linear in the size of the two inputs.
+// What the comparison is asked for beyond the reader's settings.
+struct ComparisonOptions {
+  ReportFormat format = ReportFormat::kText;  // -j: kJson
+  // -l: a pair may stand on any logical line and the single-pin nets take
+  // any number, up to where the 32-bit net numbers end (kNoNetLimit); the
+  // report is the same as without it wherever that run completes.
+  bool no_net_limit = false;
+};
+
 std::uint64_t compare_netlists(const NetlistInput& test, const NetlistInput& reference,
                                const ReaderSettings& settings, common::Output& report,
-                               ReportFormat format = ReportFormat::kText);
+                               const ComparisonOptions& options = {});
 
 }  // namespace linkdiff
 

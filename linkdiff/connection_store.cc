@@ -2,15 +2,21 @@
 
 #include <algorithm>
 #include <new>
+#include <numeric>
 
 namespace linkdiff {
 
-ConnectionStore::ConnectionStore() {
-  for (int side = 0; side < 2; ++side) {
-    nets_[side].resize(kNetLimit);
-    merged_into_[side].resize(kNetLimit);
-    for (NetNumber net = 0; net < kNetLimit; ++net) merged_into_[side][net] = net;
-  }
+ConnectionStore::ConnectionStore(NetNumber net_limit) : net_limit_(net_limit) {
+  // The format's table is small enough to have whole from the start.
+  for (Side side : {kTestSide, kReferenceSide}) grow_nets(side, std::min(net_limit, kNetLimit) - 1);
+}
+
+void ConnectionStore::grow_nets(Side side, std::uint64_t net) {
+  const std::size_t from = merged_into_[side].size();
+  nets_[side].resize(static_cast<std::size_t>(net) + 1);
+  merged_into_[side].resize(static_cast<std::size_t>(net) + 1);
+  std::iota(merged_into_[side].begin() + static_cast<std::ptrdiff_t>(from), merged_into_[side].end(),
+            static_cast<NetNumber>(from));
 }
 
 void ConnectionStore::expect_input_bytes(std::uint64_t bytes) {
@@ -54,10 +60,11 @@ ConnectionStore::Entered ConnectionStore::enter_pins(Side side, const Pair* pair
 // holds, which nothing reads.
 inline ConnectionStore::Refusal ConnectionStore::link_pin(Side side, RecordId id,
                                                           std::uint64_t net) {
-  if (net >= kNetLimit) return Refusal::kTooManyNetworks;
+  if (net >= net_limit_) return Refusal::kTooManyNetworks;
   PairRecords::Nets& nets = records_.nets(id);
   if (nets.net[side] != 0) return Refusal::kDuplicate;
-  nets.net[side] = static_cast<std::uint16_t>(net);
+  reach_net(side, net);
+  nets.net[side] = static_cast<NetNumber>(net);
   append_to_net(side, static_cast<NetNumber>(net), id);
   const NetNumber other_net = nets.net[other_side(side)];
   if (other_net != 0) {
@@ -87,7 +94,8 @@ inline void ConnectionStore::append_to_net(Side side, NetNumber net, RecordId id
 }
 
 void ConnectionStore::set_net_name(Side side, std::uint64_t net, std::string_view name) {
-  if (net >= kNetLimit) return;
+  if (net >= net_limit_) return;
+  reach_net(side, net);
   Net& n = nets_[side][net];
   n.has_name = true;
   n.name_start = names_.size();
@@ -116,8 +124,8 @@ NetNumber ConnectionStore::net_of_merged(Side side, RecordId record, NetNumber n
 }
 
 bool ConnectionStore::side_is_empty(Side side) const {
-  for (NetNumber net = 1; net < kNetLimit; ++net) {
-    if (nets_[side][net].count != 0) return false;
+  for (const Net& net : nets_[side]) {
+    if (net.count != 0) return false;
   }
   return true;
 }
@@ -129,8 +137,9 @@ void ConnectionStore::release_net(Side side, NetNumber net) {
 }
 
 bool ConnectionStore::add_single_pin_net(Side side, RecordId record) {
-  if (current_net_[side] + 1 >= kNetLimit) return false;
+  if (current_net_[side] + 1 >= net_limit_) return false;
   const auto net = static_cast<NetNumber>(++current_net_[side]);
+  reach_net(side, net);
   set_net(side, record, net);
   append_to_net(side, net, record);
   // The pin is on both sides now.

@@ -16,7 +16,9 @@
 // Every case of the comparer that ends in a report or a failure has a JSON
 // twin as well (has_json_twin): the same run in-process with -j, whose
 // document must hold the entries of the case's text report, and which must
-// write nothing to the report stream where the case fails.
+// write nothing to the report stream where the case fails. Every one whose
+// text report is complete has a twin with -l (has_no_limit_twin), which must
+// give exactly what the case expects.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -534,6 +536,39 @@ class JsonTwinTest : public ::testing::Test {
   Case case_;
 };
 
+// Whether a comparer's case has a twin with -l: a text report that the run
+// completes, which -l must leave as it is, byte for byte, with the same
+// messages and status.
+bool has_no_limit_twin(const Case& c) {
+  if (c.args[0] != "linkdiff" || (c.expected_status != 0 && c.expected_status != 2)) return false;
+  for (std::size_t i = 1; i < c.args.size() && c.args[i].c_str()[0] == '-'; ++i) {
+    const char letter = c.args[i][1];
+    if (c.args[i].rfind("--", 0) == 0 || letter == 'j' || letter == 'J' || letter == 'l' ||
+        letter == 'L') {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The case run in-process with -l in front of its options, against the
+// case's own expectations.
+class NoLimitTwinTest : public ::testing::Test {
+ public:
+  explicit NoLimitTwinTest(Case c) : case_(std::move(c)) {
+    case_.args.insert(case_.args.begin() + 1, "-l");
+  }
+  void TestBody() override {
+    SCOPED_TRACE(case_.file + ":" + std::to_string(case_.line) + ": " + case_.title + " (with -l)");
+    Scratch scratch;
+    prepare(case_, scratch);
+    check(case_, scratch, run_in_process(case_, scratch));
+  }
+
+ private:
+  Case case_;
+};
+
 std::string test_name(const Case& c, int index) {
   std::string name = std::to_string(index) + "_";
   for (char ch : c.title) {
@@ -615,6 +650,11 @@ int main(int argc, char** argv) {
           ::testing::RegisterTest((suite + ".json_twin").c_str(), name.c_str(), nullptr, nullptr,
                                   c.file.c_str(), c.line,
                                   [c]() -> ::testing::Test* { return new JsonTwinTest(c); });
+        }
+        if (!platform().windows && has_no_limit_twin(c)) {
+          ::testing::RegisterTest((suite + ".no_limit_twin").c_str(), name.c_str(), nullptr,
+                                  nullptr, c.file.c_str(), c.line,
+                                  [c]() -> ::testing::Test* { return new NoLimitTwinTest(c); });
         }
       }
     }

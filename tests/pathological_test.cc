@@ -1,6 +1,8 @@
 // Inputs built to make a careless comparer quadratic: merges into a kept net
-// that grows with every merge (joined), and a large net absorbed again and
-// again (absorbed), at 1M pins per file. The comparison of each must finish
+// that grows with every merge (joined), a large net absorbed again and again
+// (absorbed), and 200k nets a file compared with -l (manynets, where a table
+// or sweep per net that grew with the nets before it would show), at 1M pins
+// per file. The comparison of each must finish
 // within a bound some seven times what it takes (0.13 to 0.16 s on a busy
 // 15-core machine), so that a quadratic corner fails here while the noise of
 // a busy machine does not: making each merge walk the kept net to its end
@@ -35,7 +37,8 @@ void expect_linear(bench::DiffShape shape) {
   const bench::Board board = bench::make_diff_board(shape, kPins);
   const std::string test = native_text(board, board.test, bench::test_style(shape));
   const std::string reference = native_text(board, board.ref, bench::ref_style(shape));
-  bench::NetlistChecker checker;
+  const bool no_net_limit = bench::needs_no_net_limit(shape);
+  bench::NetlistChecker checker(no_net_limit);
   checker.load(0, test, "test");
   checker.load(1, reference, "ref");
   const bench::PairStats expected = checker.compare();
@@ -45,7 +48,8 @@ void expect_linear(bench::DiffShape shape) {
   common::Output report;
   const auto start = std::chrono::steady_clock::now();
   const std::uint64_t entries =
-      linkdiff::compare_netlists({"test", &test_bytes}, {"ref", &reference_bytes}, {}, report);
+      linkdiff::compare_netlists({"test", &test_bytes}, {"ref", &reference_bytes}, {}, report,
+                                 {linkdiff::ReportFormat::kText, no_net_limit});
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
 
   EXPECT_EQ(entries, expected.missing + expected.extra + expected.opens + expected.shorts);
@@ -57,5 +61,7 @@ TEST(PathologicalTest, MergesIntoAGrowingKeptNetStayLinear) { expect_linear(benc
 TEST(PathologicalTest, ALargeNetAbsorbedAgainAndAgainStaysLinear) {
   expect_linear(bench::DiffShape::kAbsorbed);
 }
+
+TEST(PathologicalTest, ManyNetsWithoutALimitStayLinear) { expect_linear(bench::DiffShape::kManyNets); }
 
 }  // namespace
