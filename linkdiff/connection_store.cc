@@ -66,11 +66,10 @@ inline ConnectionStore::Refusal ConnectionStore::link_pin(Side side, RecordId id
   reach_net(side, net);
   nets.net[side] = static_cast<NetNumber>(net);
   append_to_net(side, static_cast<NetNumber>(net), id);
-  const NetNumber other_net = nets.net[other_side(side)];
-  if (other_net != 0) {
-    ++nets_[side][net].shared;
-    ++nets_[other_side(side)][other_net].shared;
-  }
+  // The other side's count follows at the end of this load (end_load): its
+  // nets lie anywhere, and one net of many more than the caches hold would
+  // cost a wait for memory a pair.
+  if (nets.net[other_side(side)] != 0) ++nets_[side][net].shared;
   return Refusal::kNone;
 }
 
@@ -103,7 +102,18 @@ void ConnectionStore::set_net_name(Side side, std::uint64_t net, std::string_vie
   names_.insert(names_.end(), name.begin(), name.end());
 }
 
-void ConnectionStore::end_load(Side side, std::uint64_t next_line) { current_net_[side] = next_line; }
+void ConnectionStore::end_load(Side side, std::uint64_t next_line) {
+  current_net_[side] = next_line;
+  // The pins of the other side that this one has too, counted again in the
+  // order of that side's file, so that its nets are met one after another.
+  const Side other = other_side(side);
+  for (Net& net : nets_[other]) net.shared = 0;
+  const LargeVector<RecordId>& order = order_[other];
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const PairRecords::Nets& nets = records_.nets(order[i]);
+    if (nets.net[side] != 0) ++nets_[other][nets.net[other]].shared;
+  }
+}
 
 NetNumber ConnectionStore::resolve(Side side, NetNumber net) {
   std::vector<NetNumber>& into = merged_into_[side];

@@ -118,7 +118,9 @@ class ConnectionStore {
   // Ends the load of `side`. `next_line` is the number of the logical line
   // after the last counted line end (1 + the number of counted line ends);
   // the nets that add_single_pin_net makes on this side are numbered on from
-  // it, so the first gets next_line + 1.
+  // it, so the first gets next_line + 1. Until the load of the second side
+  // has ended, the first side's one_sided_count does not yet know the pins
+  // that the second has too.
   void end_load(Side side, std::uint64_t next_line);
 
   // --- Reading.

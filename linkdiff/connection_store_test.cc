@@ -75,7 +75,10 @@ TEST_F(ConnectionStoreTest, APairInBothFilesIsOneRecordWithBothNets) {
   EXPECT_EQ(store_.net_of(kReferenceSide, shared), 9u);
   const RecordId reference_only = reference[0];
   EXPECT_EQ(store_.net_of(kTestSide, reference_only), 0u);
-  // Each net counts the pins that the other side lacks.
+  // Each net counts the pins that the other side lacks, once both loads
+  // have ended.
+  store_.end_load(kTestSide, 5);
+  store_.end_load(kReferenceSide, 10);
   EXPECT_EQ(store_.one_sided_count(kTestSide, 4), 0u);
   EXPECT_EQ(store_.one_sided_count(kReferenceSide, 9), 1u);
 }
