@@ -35,6 +35,14 @@ void ConnectionStore::expect_side_bytes(Side side, std::uint64_t bytes) {
   bytes = std::min(bytes, kLargestSizedInput);
   try {
     order_[side].reserve(order_[side].size() + static_cast<std::size_t>(bytes / 4 + 1));
+    // Without a limit, a net for every kBytesPerNet bytes, so that the
+    // table of a file of many nets seldom has to grow (and copy itself).
+    if (net_limit_ > kNetLimit) {
+      const auto nets = static_cast<std::size_t>(bytes / kBytesPerNet + 1);
+      nets_[side].reserve(nets);
+      merged_into_[side].reserve(nets);
+      runs_[side].reserve(runs_[side].size() + nets);
+    }
   } catch (const std::bad_alloc&) {
     // It grows as the pairs come.
   }

@@ -110,6 +110,11 @@ class ConnectionStore {
   // by the same rule.
   void expect_side_bytes(Side side, std::uint64_t bytes);
 
+  // The fewest bytes a line of a net takes, as expect_side_bytes reckons
+  // it: a pair, the blanks between, a name and the line end; a file of
+  // shorter lines grows its table of nets as it goes.
+  static constexpr std::uint64_t kBytesPerNet = 16;
+
   // Blanks, or the holes of a sparse file, may make up nearly all of an
   // input, and what its pairs need does not follow from its size: beyond
   // this many bytes the tables are not sized ahead.
