@@ -162,6 +162,19 @@ class ConnectionStore {
   // add_single_pin_net use higher numbers.
   NetNumber net_end(Side side) const { return static_cast<NetNumber>(nets_[side].size()); }
 
+  // Asks for what reading the other side's net of the head record of net
+  // `net` of `side` will need (its entry in that side's table of nets),
+  // before the sweep gets there.
+  void prefetch_partner(Side side, NetNumber net) const {
+    const Net& n = nets_[side][net];
+    if (n.count == 0) return;
+    const RecordId head = order_[side][runs_[side][n.first_run].end - 1];
+    const Side other = other_side(side);
+    const NetNumber partner = raw_net(other, head);
+    prefetch(&nets_[other][partner]);
+    prefetch(&merged_into_[other][partner]);
+  }
+
   // True when no net of `side` holds a record.
   bool side_is_empty(Side side) const;
 

@@ -5,7 +5,10 @@
 namespace linkdiff {
 
 void remove_equal_nets(ConnectionStore& store) {
-  for (NetNumber test = 1; test < store.net_end(kTestSide); ++test) {
+  const NetNumber end = store.net_end(kTestSide);
+  constexpr NetNumber kAhead = 16;
+  for (NetNumber test = 1; test < end; ++test) {
+    if (end - test > kAhead) store.prefetch_partner(kTestSide, test + kAhead);
     // A net with a pin that the reference file lacks equals no reference net.
     if (store.is_empty(kTestSide, test) || store.one_sided_count(kTestSide, test) != 0) continue;
     ConnectionStore::Walk walk = store.walk(kTestSide, test);
