@@ -13,7 +13,13 @@
 //   - X compared with Y lists nothing exactly when Y compared with X does;
 //   - X and Y saved with CR LF line ends and a final Ctrl-Z give the same
 //     report, entry count and failure as X and Y;
-//   - so do X and Y read ahead.
+//   - so do X and Y read ahead;
+//   - every comparison made with the report as JSON fails as the text run
+//     does, writing nothing, or gives a document that parses as JSON and
+//     holds the text report's entries (properties.h);
+//   - X and Y compared with -l give the same report, entry count and
+//     failure as without it, unless that comparison ran out of nets; then
+//     with -l it does not.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -48,6 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   } else if (!fuzz::lists_nothing(self)) {
     fuzz::finding("X against itself lists something");
+  }
+
+  const fuzz::Comparison unlimited = fuzz::compare(x, y, settings, /*no_net_limit=*/true);
+  if (fuzz::ran_out_of_nets(forward)) {
+    if (fuzz::ran_out_of_nets(unlimited)) fuzz::finding("with -l the comparison runs out of nets");
+  } else if (unlimited != forward) {
+    fuzz::finding("-l changes a comparison that does not run out of nets without it");
   }
 
   const fuzz::Comparison dos =

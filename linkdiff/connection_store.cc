@@ -2,15 +2,21 @@
 
 #include <algorithm>
 #include <new>
+#include <numeric>
 
 namespace linkdiff {
 
-ConnectionStore::ConnectionStore() {
-  for (int side = 0; side < 2; ++side) {
-    nets_[side].resize(kNetLimit);
-    merged_into_[side].resize(kNetLimit);
-    for (NetNumber net = 0; net < kNetLimit; ++net) merged_into_[side][net] = net;
-  }
+ConnectionStore::ConnectionStore(NetNumber net_limit) : net_limit_(net_limit) {
+  // The format's table is small enough to have whole from the start.
+  for (Side side : {kTestSide, kReferenceSide}) grow_nets(side, std::min(net_limit, kNetLimit) - 1);
+}
+
+void ConnectionStore::grow_nets(Side side, std::uint64_t net) {
+  const std::size_t from = merged_into_[side].size();
+  nets_[side].resize(static_cast<std::size_t>(net) + 1);
+  merged_into_[side].resize(static_cast<std::size_t>(net) + 1);
+  std::iota(merged_into_[side].begin() + static_cast<std::ptrdiff_t>(from), merged_into_[side].end(),
+            static_cast<NetNumber>(from));
 }
 
 void ConnectionStore::expect_input_bytes(std::uint64_t bytes) {
@@ -29,6 +35,14 @@ void ConnectionStore::expect_side_bytes(Side side, std::uint64_t bytes) {
   bytes = std::min(bytes, kLargestSizedInput);
   try {
     order_[side].reserve(order_[side].size() + static_cast<std::size_t>(bytes / 4 + 1));
+    // Without a limit, a net for every kBytesPerNet bytes, so that the
+    // table of a file of many nets seldom has to grow (and copy itself).
+    if (net_limit_ > kNetLimit) {
+      const auto nets = static_cast<std::size_t>(bytes / kBytesPerNet + 1);
+      nets_[side].reserve(nets);
+      merged_into_[side].reserve(nets);
+      runs_[side].reserve(runs_[side].size() + nets);
+    }
   } catch (const std::bad_alloc&) {
     // It grows as the pairs come.
   }
@@ -54,16 +68,16 @@ ConnectionStore::Entered ConnectionStore::enter_pins(Side side, const Pair* pair
 // holds, which nothing reads.
 inline ConnectionStore::Refusal ConnectionStore::link_pin(Side side, RecordId id,
                                                           std::uint64_t net) {
-  if (net >= kNetLimit) return Refusal::kTooManyNetworks;
+  if (net >= net_limit_) return Refusal::kTooManyNetworks;
   PairRecords::Nets& nets = records_.nets(id);
   if (nets.net[side] != 0) return Refusal::kDuplicate;
-  nets.net[side] = static_cast<std::uint16_t>(net);
+  reach_net(side, net);
+  nets.net[side] = static_cast<NetNumber>(net);
   append_to_net(side, static_cast<NetNumber>(net), id);
-  const NetNumber other_net = nets.net[other_side(side)];
-  if (other_net != 0) {
-    ++nets_[side][net].shared;
-    ++nets_[other_side(side)][other_net].shared;
-  }
+  // The other side's count follows at the end of this load (end_load): its
+  // nets lie anywhere, and one net of many more than the caches hold would
+  // cost a wait for memory a pair.
+  if (nets.net[other_side(side)] != 0) ++nets_[side][net].shared;
   return Refusal::kNone;
 }
 
@@ -87,7 +101,8 @@ inline void ConnectionStore::append_to_net(Side side, NetNumber net, RecordId id
 }
 
 void ConnectionStore::set_net_name(Side side, std::uint64_t net, std::string_view name) {
-  if (net >= kNetLimit) return;
+  if (net >= net_limit_) return;
+  reach_net(side, net);
   Net& n = nets_[side][net];
   n.has_name = true;
   n.name_start = names_.size();
@@ -95,7 +110,18 @@ void ConnectionStore::set_net_name(Side side, std::uint64_t net, std::string_vie
   names_.insert(names_.end(), name.begin(), name.end());
 }
 
-void ConnectionStore::end_load(Side side, std::uint64_t next_line) { current_net_[side] = next_line; }
+void ConnectionStore::end_load(Side side, std::uint64_t next_line) {
+  current_net_[side] = next_line;
+  // The pins of the other side that this one has too, counted again in the
+  // order of that side's file, so that its nets are met one after another.
+  const Side other = other_side(side);
+  for (Net& net : nets_[other]) net.shared = 0;
+  const LargeVector<RecordId>& order = order_[other];
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const PairRecords::Nets& nets = records_.nets(order[i]);
+    if (nets.net[side] != 0) ++nets_[other][nets.net[other]].shared;
+  }
+}
 
 NetNumber ConnectionStore::resolve(Side side, NetNumber net) {
   std::vector<NetNumber>& into = merged_into_[side];
@@ -116,8 +142,8 @@ NetNumber ConnectionStore::net_of_merged(Side side, RecordId record, NetNumber n
 }
 
 bool ConnectionStore::side_is_empty(Side side) const {
-  for (NetNumber net = 1; net < kNetLimit; ++net) {
-    if (nets_[side][net].count != 0) return false;
+  for (const Net& net : nets_[side]) {
+    if (net.count != 0) return false;
   }
   return true;
 }
@@ -129,8 +155,9 @@ void ConnectionStore::release_net(Side side, NetNumber net) {
 }
 
 bool ConnectionStore::add_single_pin_net(Side side, RecordId record) {
-  if (current_net_[side] + 1 >= kNetLimit) return false;
+  if (current_net_[side] + 1 >= net_limit_) return false;
   const auto net = static_cast<NetNumber>(++current_net_[side]);
+  reach_net(side, net);
   set_net(side, record, net);
   append_to_net(side, net, record);
   // The pin is on both sides now.

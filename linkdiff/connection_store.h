@@ -20,10 +20,13 @@ enum Side : std::uint8_t { kTestSide = 0, kReferenceSide = 1 };
 constexpr Side other_side(Side side) { return side == kTestSide ? kReferenceSide : kTestSide; }
 
 // A net is numbered by the logical line of its file that holds it; pins that
-// only the other file has get numbers above the file's lines later on. Only
-// numbers 1 to kNetLimit - 1 exist; 0 means "no net".
+// only the other file has get numbers above the file's lines later on. 0
+// means "no net". A store takes the numbers 1 to limit - 1, for the limit it
+// is made with: kNetLimit, the native format's, or kNoNetLimit (option -l),
+// where the number type ends.
 using NetNumber = std::uint32_t;
 inline constexpr NetNumber kNetLimit = 2000;
+inline constexpr NetNumber kNoNetLimit = UINT32_MAX;
 
 // Everything the comparer knows about the two netlists, used by the loader
 // thread alone (see the threads block at the top of read_ahead.h): one record per
@@ -41,7 +44,9 @@ inline constexpr NetNumber kNetLimit = 2000;
 // Every operation costs constant time (amortised), except side_is_empty,
 // which looks at each net number once: pairs are found through a hash index
 // of their texts (pair_index.h), and a merged net is not renumbered record by record; its
-// number resolves to the kept net's (net_of). Each record holds its two texts;
+// number resolves to the kept net's (net_of). A side's table of nets has a
+// slot for every number up to the highest in use, about 36 bytes each,
+// whether or not its line holds pairs. Each record holds its two texts;
 // memory grows with the number of distinct pairs and the length of their
 // texts.
 //
@@ -53,7 +58,8 @@ inline constexpr NetNumber kNetLimit = 2000;
 // wherever the test file put them.
 class ConnectionStore {
  public:
-  ConnectionStore();
+  // Takes net numbers below `net_limit`: kNetLimit, or kNoNetLimit.
+  explicit ConnectionStore(NetNumber net_limit = kNetLimit);
 
   ConnectionStore(const ConnectionStore&) = delete;
   ConnectionStore& operator=(const ConnectionStore&) = delete;
@@ -68,7 +74,7 @@ class ConnectionStore {
   // Why a pair was not entered.
   enum class Refusal : std::uint8_t {
     kNone,
-    kTooManyNetworks,  // its net number is kNetLimit or more
+    kTooManyNetworks,  // its net number is the store's limit or more
     kDuplicate,        // this side holds the pair already (in any net)
   };
 
@@ -91,7 +97,7 @@ class ConnectionStore {
   [[nodiscard]] Entered enter_pins(Side side, const Pair* pairs, std::size_t count);
 
   // Names net `net` of `side`, replacing an earlier name. A net number of
-  // 2000 or more has no slot; its name is dropped.
+  // the store's limit or more has no slot; its name is dropped.
   void set_net_name(Side side, std::uint64_t net, std::string_view name);
 
   // Sizes the pair index for inputs of about `bytes` bytes in all (both
@@ -104,6 +110,11 @@ class ConnectionStore {
   // by the same rule.
   void expect_side_bytes(Side side, std::uint64_t bytes);
 
+  // The fewest bytes a line of a net takes, as expect_side_bytes reckons
+  // it: a pair, the blanks between, a name and the line end; a file of
+  // shorter lines grows its table of nets as it goes.
+  static constexpr std::uint64_t kBytesPerNet = 16;
+
   // Blanks, or the holes of a sparse file, may make up nearly all of an
   // input, and what its pairs need does not follow from its size: beyond
   // this many bytes the tables are not sized ahead.
@@ -112,7 +123,9 @@ class ConnectionStore {
   // Ends the load of `side`. `next_line` is the number of the logical line
   // after the last counted line end (1 + the number of counted line ends);
   // the nets that add_single_pin_net makes on this side are numbered on from
-  // it, so the first gets next_line + 1.
+  // it, so the first gets next_line + 1. Until the load of the second side
+  // has ended, the first side's one_sided_count does not yet know the pins
+  // that the second has too.
   void end_load(Side side, std::uint64_t next_line);
 
   // --- Reading.
@@ -147,6 +160,24 @@ class ConnectionStore {
     return merged_into_[side][net] == net ? net : net_of_merged(side, record, net);
   }
 
+  // One past the highest net number that `side` may hold now: the passes
+  // sweep the numbers 1 to net_end - 1. It grows as loading and
+  // add_single_pin_net use higher numbers.
+  NetNumber net_end(Side side) const { return static_cast<NetNumber>(nets_[side].size()); }
+
+  // Asks for what reading the other side's net of the head record of net
+  // `net` of `side` will need (its entry in that side's table of nets),
+  // before the sweep gets there.
+  void prefetch_partner(Side side, NetNumber net) const {
+    const Net& n = nets_[side][net];
+    if (n.count == 0) return;
+    const RecordId head = order_[side][runs_[side][n.first_run].end - 1];
+    const Side other = other_side(side);
+    const NetNumber partner = raw_net(other, head);
+    prefetch(&nets_[other][partner]);
+    prefetch(&merged_into_[other][partner]);
+  }
+
   // True when no net of `side` holds a record.
   bool side_is_empty(Side side) const;
 
@@ -172,9 +203,15 @@ class ConnectionStore {
  private:
   NetNumber raw_net(Side side, RecordId record) const { return records_.nets(record).net[side]; }
   void set_net(Side side, RecordId record, NetNumber net) {
-    records_.nets(record).net[side] = static_cast<std::uint16_t>(net);
+    records_.nets(record).net[side] = net;
   }
   Refusal link_pin(Side side, RecordId id, std::uint64_t net);
+  // Makes the table of nets of `side` reach net `net`, which is below the
+  // limit.
+  void reach_net(Side side, std::uint64_t net) {
+    if (net >= nets_[side].size()) grow_nets(side, net);
+  }
+  void grow_nets(Side side, std::uint64_t net);
   void append_to_net(Side side, NetNumber net, RecordId id);
   NetNumber resolve(Side side, NetNumber net);
   // net_of for a record whose recorded net `net` has been merged.
@@ -200,7 +237,8 @@ class ConnectionStore {
   PairRecords records_;
   PairIndex index_;
   std::vector<char> names_;           // the texts of net names, back to back
-  std::vector<Net> nets_[2];          // kNetLimit slots a side; slot 0 unused
+  NetNumber net_limit_;
+  std::vector<Net> nets_[2];          // per side up to net_end; slot 0 unused
   LargeVector<RecordId> order_[2];    // per side, ids in the order entered
   std::vector<Run> runs_[2];
   std::vector<NetNumber> merged_into_[2];  // per net number; itself while kept

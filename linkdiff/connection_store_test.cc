@@ -13,6 +13,8 @@ namespace {
 
 class ConnectionStoreTest : public ::testing::Test {
  protected:
+  explicit ConnectionStoreTest(NetNumber net_limit = kNetLimit) : store_(net_limit) {}
+
   ConnectionStore::Refusal try_enter(Side side, const std::string& component,
                                      const std::string& pin, std::uint64_t net) {
     // Each text with the room that the store may read behind it.
@@ -73,7 +75,10 @@ TEST_F(ConnectionStoreTest, APairInBothFilesIsOneRecordWithBothNets) {
   EXPECT_EQ(store_.net_of(kReferenceSide, shared), 9u);
   const RecordId reference_only = reference[0];
   EXPECT_EQ(store_.net_of(kTestSide, reference_only), 0u);
-  // Each net counts the pins that the other side lacks.
+  // Each net counts the pins that the other side lacks, once both loads
+  // have ended.
+  store_.end_load(kTestSide, 5);
+  store_.end_load(kReferenceSide, 10);
   EXPECT_EQ(store_.one_sided_count(kTestSide, 4), 0u);
   EXPECT_EQ(store_.one_sided_count(kReferenceSide, 9), 1u);
 }
@@ -163,6 +168,51 @@ TEST_F(ConnectionStoreTest, SideIsEmptyOnlyWhenEveryNetIsReleased) {
   EXPECT_TRUE(store_.side_is_empty(kReferenceSide));
   store_.release_net(kTestSide, 1999);
   EXPECT_TRUE(store_.side_is_empty(kTestSide));
+}
+
+// The store of option -l.
+class NoNetLimitTest : public ConnectionStoreTest {
+ protected:
+  NoNetLimitTest() : ConnectionStoreTest(kNoNetLimit) {}
+};
+
+TEST_F(NoNetLimitTest, APairMayStandOnAnyLineAndItsNetTakesTheLinesNumber) {
+  enter(kTestSide, "A", "1", 2000);
+  enter(kTestSide, "B", "1", 70000);  // past what 16 bits hold
+  store_.set_net_name(kTestSide, 70000, "FAR");
+  enter(kReferenceSide, "B", "1", 3);
+  const RecordId b = records(kTestSide, 70000).at(0);
+  EXPECT_EQ(store_.net_of(kTestSide, b), 70000u);
+  EXPECT_EQ(store_.net_of(kReferenceSide, b), 3u);
+  EXPECT_EQ(store_.net_name(kTestSide, 70000), "FAR");
+  EXPECT_EQ(list(kTestSide, 2000), "A 1");
+  EXPECT_EQ(store_.net_end(kTestSide), 70001u);
+  enter(kReferenceSide, "C", "1", 3);
+  store_.end_load(kTestSide, 70001);
+  store_.end_load(kReferenceSide, 4);
+  // New nets are numbered on past the lines, beyond 1999 too.
+  const RecordId c = records(kReferenceSide, 3).at(0);
+  ASSERT_TRUE(store_.add_single_pin_net(kTestSide, c));
+  EXPECT_EQ(store_.net_of(kTestSide, c), 70002u);
+  EXPECT_EQ(store_.net_end(kTestSide), 70003u);
+  const RecordId a = records(kTestSide, 2000).at(0);
+  ASSERT_TRUE(store_.add_single_pin_net(kReferenceSide, a));
+  EXPECT_EQ(store_.net_of(kReferenceSide, a), 5u);
+}
+
+// Only the 32-bit net numbers end: a pair past them is too many networks,
+// and a side whose numbers they end has no new nets, each refused before
+// the table of nets grows for it.
+TEST_F(NoNetLimitTest, TooManyNetworksAndTheOverflowComeWhereTheNumbersEnd) {
+  enter(kTestSide, "A", "1", 1);
+  EXPECT_EQ(try_enter(kTestSide, "B", "1", kNoNetLimit), kTooManyNetworks);
+  EXPECT_EQ(try_enter(kTestSide, "C", "1", std::uint64_t{1} << 40), kTooManyNetworks);
+  store_.set_net_name(kTestSide, kNoNetLimit, "NO_SLOT");
+  EXPECT_EQ(store_.net_end(kTestSide), kNetLimit) << "a refusal grows no table";
+  store_.end_load(kTestSide, 2);
+  store_.end_load(kReferenceSide, kNoNetLimit - 1);
+  EXPECT_FALSE(store_.add_single_pin_net(kReferenceSide, records(kTestSide, 1).at(0)));
+  EXPECT_EQ(store_.net_end(kReferenceSide), kNetLimit);
 }
 
 // The pair index takes a slot of zero bytes as free: memory that held

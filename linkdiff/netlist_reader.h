@@ -41,14 +41,16 @@ constexpr std::size_t kInputBufferSize = 256 << 10;
 // Reads one whole netlist into `store` as `side`. Each logical line is the
 // net of its number. Its tokens pair up from the left as (component, pin); a
 // token left over at the end of the line names the net (unless it holds '$'
-// and all_net_names is false). A name on a line numbered 2000 or later is
-// dropped.
+// and all_net_names is false). A name on a line at or past the store's
+// limit on nets (2000, or without a limit where the net numbers end; see
+// connection_store.h) is dropped.
 //
 // The reader knows the file's name and its lines, so it writes every message
 // about the file. It throws common::Failure, at the first fault in the file,
 // with
 //   "FILE: cannot open file"            when input.bytes is nullptr;
-//   "FILE: too many networks"           for a pair on line 2000 or later;
+//   "FILE: too many networks"           for a pair on a line at or past the
+//                                       store's limit (2000 unless -l);
 //   "FILE: COMPONENT PIN duplicate at line N"
 //                                       for a pair that the file already
 //                                       holds (N the line of the second);

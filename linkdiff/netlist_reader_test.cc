@@ -46,7 +46,7 @@ std::string nets_of(std::string_view input, ReaderSettings settings = {}) {
   common::ByteSource bytes(input);
   load_netlist({"t.net", &bytes}, kTestSide, settings, store);
   std::string shown;
-  for (NetNumber net = 1; net < kNetLimit; ++net) {
+  for (NetNumber net = 1; net < store.net_end(kTestSide); ++net) {
     const bool named = store.has_name(kTestSide, net);
     if (store.is_empty(kTestSide, net) && !named) continue;
     shown += std::to_string(net) + " " +
@@ -217,7 +217,7 @@ std::string reference_outcome(const std::string& test, const std::string& refere
   try {
     load_netlist({"t.net", &test_bytes}, kTestSide, ReaderSettings{}, store);
     load_netlist({"r.net", &reference_bytes}, kReferenceSide, ReaderSettings{}, store);
-    for (NetNumber net = 1; net < kNetLimit; ++net) {
+    for (NetNumber net = 1; net < store.net_end(kReferenceSide); ++net) {
       if (store.is_empty(kReferenceSide, net)) continue;
       shown += std::to_string(net) + ":";
       ConnectionStore::Walk walk = store.walk(kReferenceSide, net);

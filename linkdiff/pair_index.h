@@ -107,9 +107,10 @@ class PairRecords {
   static constexpr std::size_t kRoom = 16;
 
   // The nets of a record, per side (0: that side lacks the pair); one may
-  // name a net since merged into another.
+  // name a net since merged into another. 32 bits, as a net number may be
+  // any logical line with option -l.
   struct Nets {
-    std::uint16_t net[2];
+    std::uint32_t net[2];
   };
 
   // The records' texts are hashed under `key`, as the reader hashes pairs.

@@ -30,11 +30,13 @@ struct Outcome {
   std::string err;
 };
 
-// Runs `linkdiff test.net ref.net` in `dir` under the shell's `ulimit
-// LIMIT`, such as "-s 128".
-Outcome run_limited(const test_support::ScratchDir& dir, const std::string& limit) {
+// Runs `linkdiff OPTIONS test.net ref.net` in `dir` under the shell's
+// `ulimit LIMIT`, such as "-s 128".
+Outcome run_limited(const test_support::ScratchDir& dir, const std::string& limit,
+                    const std::string& options = "") {
   test_support::Command command;
-  command.args = {"/bin/sh", "-c", "ulimit " + limit + " && exec \"$0\" test.net ref.net",
+  command.args = {"/bin/sh", "-c",
+                  "ulimit " + limit + " && exec \"$0\" " + options + " test.net ref.net",
                   LINKDIFF_PATH};
   command.dir = dir.path();
   command.env = test_support::environment_without("VORLEKDEF");
@@ -78,18 +80,23 @@ TEST(LimitsTest, ASmallStackIsEnough) {
 
 // The size of an input says little about its pairs: a reference of 512 MiB
 // of NUL bytes, a hole of a sparse file, holds none, and the comparison
-// needs no more address space than for a reference that is empty.
+// needs no more address space than for a reference that is empty; also
+// with -l, whose tables of nets take room ahead for the lines that a file
+// of that size might hold.
 TEST(LimitsTest, WhatARunNeedsFollowsThePairsNotTheSizeOfTheInput) {
   if (kSanitized) GTEST_SKIP() << "the sanitizers' own reservations exceed every limit here";
   test_support::ScratchDir dir("linkdiff_limits");
   test_support::write_file(dir / "test.net", "A 1 B 2 NET\n");
   test_support::write_file(dir / "ref.net", "");
   std::filesystem::resize_file(dir / "ref.net", std::uintmax_t{512} << 20);
-  for (const char* kib : {"1048576", "98304"}) {
-    const Outcome outcome = run_limited(dir, std::string("-v ") + kib);
-    EXPECT_EQ(outcome.status, 2) << kib << " KiB of address space";
-    EXPECT_EQ(outcome.out, kOneExtraNet) << kib << " KiB of address space";
-    EXPECT_EQ(outcome.err, kBanner) << kib << " KiB of address space";
+  for (const char* options : {"", "-l"}) {
+    for (const char* kib : {"1048576", "98304"}) {
+      const Outcome outcome = run_limited(dir, std::string("-v ") + kib, options);
+      const std::string what = std::string(kib) + " KiB of address space " + options;
+      EXPECT_EQ(outcome.status, 2) << what;
+      EXPECT_EQ(outcome.out, kOneExtraNet) << what;
+      EXPECT_EQ(outcome.err, kBanner) << what;
+    }
   }
 }
 

@@ -1,6 +1,8 @@
 // Inputs built to make a careless comparer quadratic: merges into a kept net
-// that grows with every merge (joined), and a large net absorbed again and
-// again (absorbed), at 1M pins per file. The comparison of each must finish
+// that grows with every merge (joined), a large net absorbed again and again
+// (absorbed), and 200k nets a file compared with -l (manynets, where a table
+// or sweep per net that grew with the nets before it would show), at 1M pins
+// per file. The comparison of each must finish
 // within a bound some seven times what it takes (0.13 to 0.16 s on a busy
 // 15-core machine), so that a quadratic corner fails here while the noise of
 // a busy machine does not: making each merge walk the kept net to its end
@@ -36,8 +38,9 @@ constexpr double kBoundSeconds = 1.0;
 
 // Compares the two netlists within the bound, with the report the checker
 // predicts.
-void expect_linear(const std::string& test, const std::string& reference, const char* what) {
-  bench::NetlistChecker checker;
+void expect_linear(const std::string& test, const std::string& reference, const char* what,
+                   bool no_net_limit = false) {
+  bench::NetlistChecker checker(no_net_limit);
   checker.load(0, test, "test");
   checker.load(1, reference, "ref");
   const bench::PairStats expected = checker.compare();
@@ -47,7 +50,8 @@ void expect_linear(const std::string& test, const std::string& reference, const 
   common::Output report;
   const auto start = std::chrono::steady_clock::now();
   const std::uint64_t entries =
-      linkdiff::compare_netlists({"test", &test_bytes}, {"ref", &reference_bytes}, {}, report);
+      linkdiff::compare_netlists({"test", &test_bytes}, {"ref", &reference_bytes}, {}, report,
+                                 {linkdiff::ReportFormat::kText, no_net_limit});
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
 
   EXPECT_EQ(entries, expected.missing + expected.extra + expected.opens + expected.shorts);
@@ -58,7 +62,7 @@ void expect_linear(bench::DiffShape shape) {
   const bench::Board board = bench::make_diff_board(shape, kPins);
   expect_linear(bench::native_text(board.components, board.test, bench::test_style(shape)),
                 bench::native_text(board.components, board.ref, bench::ref_style(shape)),
-                "a quadratic corner?");
+                "a quadratic corner?", bench::needs_no_net_limit(shape));
 }
 
 TEST(PathologicalTest, MergesIntoAGrowingKeptNetStayLinear) { expect_linear(bench::DiffShape::kJoined); }
@@ -66,6 +70,8 @@ TEST(PathologicalTest, MergesIntoAGrowingKeptNetStayLinear) { expect_linear(benc
 TEST(PathologicalTest, ALargeNetAbsorbedAgainAndAgainStaysLinear) {
   expect_linear(bench::DiffShape::kAbsorbed);
 }
+
+TEST(PathologicalTest, ManyNetsWithoutALimitStayLinear) { expect_linear(bench::DiffShape::kManyNets); }
 
 // 100,000 pairs of X with pins PINPINPIN___cccc, whose pair hashes under
 // the known key share their low 32 bits: every pair has the same home slot
