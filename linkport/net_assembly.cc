@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/text_hash.h"
 #include "linkport/failures.h"
 #include "linkport/text_fields.h"
 
@@ -65,6 +66,7 @@ const PinRegistry::Queued* PinRegistry::queue(std::string_view component, std::s
   queued.component_size = static_cast<std::uint8_t>(component.size());
   queued.key_size = static_cast<std::uint8_t>(component.size() + 1 + pin.size());
   queued.hash = pins_.hash(queued.key());
+  queued.keying = pins_.keying();
   queued.line = line;
   if (!net.empty() || !queued.net.empty()) queued.net.assign(net);
   pins_.prefetch(queued.hash);
@@ -80,7 +82,10 @@ const PinRegistry::Queued* PinRegistry::dequeue() {
 }
 
 PinRegistry::Placed PinRegistry::place(const Queued& queued, std::uint32_t net) {
-  const NameIndex::Entered entered = pins_.enter(queued.key(), queued.hash);
+  // The index may have drawn a fresh key while the pin waited.
+  const std::uint64_t hash =
+      queued.keying == pins_.keying() ? queued.hash : pins_.hash(queued.key());
+  const NameIndex::Entered entered = pins_.enter(queued.key(), hash);
   if (entered.is_new) {
     nets_.push_back(net);
     component_sizes_.push_back(queued.component_size);
@@ -224,7 +229,8 @@ void ScatteredNets::place(const PinRegistry::Queued& queued) {
   }
   const std::string_view first = nets_.name(placed.net);
   if (first == net) return;
-  const std::uint32_t tag = static_cast<std::uint32_t>(nets_.hash(net)) | 1;
+  const std::uint32_t tag =
+      static_cast<std::uint32_t>(common::hash_text(net, common::run_hash_key())) | 1;
   if (warned_[placed.pin] == tag) return;
   warned_[placed.pin] = tag;
   registry_.warn_two_nets(queued.line, placed.pin, first, net);

@@ -63,6 +63,7 @@ class PinRegistry {
     std::uint8_t key_size = 0;
     std::uint8_t component_size = 0;
     std::uint64_t hash = 0;
+    std::uint32_t keying = 0;  // NameIndex::keying() when the hash was taken
     std::uint64_t line = 0;
     std::string net;  // the net's name, for formats whose records name it
 
@@ -180,7 +181,7 @@ class ScatteredNets {
   std::vector<std::uint32_t> first_;   // per net: its first pin
   std::vector<std::uint32_t> last_;    // per net: its last pin
   PinVector<std::uint32_t> next_;    // per pin: the next pin of its net
-  PinVector<std::uint32_t> warned_;  // per pin: the keyed hash (made odd) of the last net that warned, or 0
+  PinVector<std::uint32_t> warned_;  // per pin: the run key's hash (made odd) of the last net that warned, or 0
   std::string component_scratch_, pin_scratch_, name_scratch_;
 };
 
