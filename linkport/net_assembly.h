@@ -31,8 +31,10 @@ namespace linkport {
 // pin that its net names again is written once, without a word. A pin that a
 // later net names again stays on the net that named it first, with
 // "warning: line N: pin COMP PIN is on nets FIRST and OTHER, kept on the
-// first" on `warnings` (flushed at once): N is the later line. So nothing is
-// written that the comparer would take for a duplicate pair.
+// first" on `warnings` (flushed at once): N is the later line. The warning
+// comes once for each pin and net that names it again (for scattered
+// records: until another net names the pin). So nothing is written that the
+// comparer would take for a duplicate pair.
 //
 // Memory grows with the distinct pins kept (each held once, with its net)
 // and never with anything else; each call takes constant time on average.
