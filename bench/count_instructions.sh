@@ -45,7 +45,7 @@ for shape in $SHAPES; do
       continue
     fi
     bytes=$(cat "$test_file" "$ref_file" | wc -c)
-    l=$(instructions "$linkdiff" "$test_file" "$ref_file")
+    l=$(instructions "$linkdiff" "${shape_options[@]}" "$test_file" "$ref_file")
     w=$(LC_ALL=C instructions wc -w "$test_file" "$ref_file")
     if [ -z "$l" ] || [ -z "$w" ]; then
       echo "$shape $size: callgrind gave no count" >&2

@@ -15,13 +15,14 @@ namespace {
 
 constexpr std::uint64_t kSeed = 0x6e65746c69737431ULL;
 
-constexpr std::array<std::pair<DiffShape, std::string_view>, 6> kShapeNames = {{
+constexpr std::array<std::pair<DiffShape, std::string_view>, 7> kShapeNames = {{
     {DiffShape::kBoard, "board"},
     {DiffShape::kComponents, "components"},
     {DiffShape::kBigParts, "bigparts"},
     {DiffShape::kJoined, "joined"},
     {DiffShape::kAbsorbed, "absorbed"},
     {DiffShape::kJoinedShuffled, "shuffled"},
+    {DiffShape::kManyNets, "manynets"},
 }};
 
 // Adds components to a board's table, numbering them per prefix: R1, R2, ...
@@ -337,7 +338,42 @@ Board make_absorbed(std::uint64_t pins, Prng& rng) {
   return b;
 }
 
+Board make_many_nets(std::uint64_t pins, Prng& rng) {
+  Board b;
+  ComponentMaker maker(b.components);
+  std::uint64_t placed = 0;
+  while (placed < pins) {
+    const double kind = rng.unit();
+    std::uint32_t count = kind < 0.6 ? 2 : kind < 0.8 ? 3 : kind < 0.95 ? 8 : 16;
+    const char* prefix = kind < 0.3 ? "R" : kind < 0.6 ? "C" : kind < 0.8 ? "Q" : "U";
+    count = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, pins - placed));
+    maker.add(prefix, count, PinStyle::kNumbered);
+    placed += count;
+  }
+  std::vector<Pair> pairs = pairs_of(b.components);
+  rng.shuffle(pairs);
+  // Nets of 2 to 8 pins, cut in order: the sizes are drawn until the pins
+  // are used up, the last net taking what is left (at least 2).
+  std::vector<std::size_t> sizes;
+  for (std::size_t left = pairs.size(); left > 0;) {
+    std::size_t size = 2 + static_cast<std::size_t>(rng.below(7));
+    if (left < size + 2) size = left;
+    sizes.push_back(size);
+    left -= size;
+  }
+  b.ref = cut_into_nets(pairs, sizes);
+  for (std::size_t i = 0; i < b.ref.size(); ++i) b.ref[i].name = signal_name(i, rng);
+  const std::size_t k = b.ref.size() / 1000;
+  // missing, extra, split, joined, moved, dropped, added, renamed
+  const Differences d{k / 2, k / 2, k, k, 5 * k, k, k, 10 * k};
+  b.test = derive_test(b.ref, 0, d, maker, rng);
+  scramble(b.test, false, rng);
+  return b;
+}
+
 }  // namespace
+
+bool needs_no_net_limit(DiffShape shape) { return shape == DiffShape::kManyNets; }
 
 std::optional<DiffShape> diff_shape_named(std::string_view name) {
   for (const auto& entry : kShapeNames) {
@@ -346,7 +382,9 @@ std::optional<DiffShape> diff_shape_named(std::string_view name) {
   return std::nullopt;
 }
 
-std::string_view diff_shape_names() { return "board components bigparts joined absorbed shuffled"; }
+std::string_view diff_shape_names() {
+  return "board components bigparts joined absorbed shuffled manynets";
+}
 
 Board make_diff_board(DiffShape shape, std::uint64_t pins) {
   // The shuffled shape has the pairs of the joined one.
@@ -368,6 +406,8 @@ Board make_diff_board(DiffShape shape, std::uint64_t pins) {
       rng.shuffle(b.ref.front().pairs);  // the large net
       return b;
     }
+    case DiffShape::kManyNets:
+      return make_many_nets(pins, rng);
   }
   return {};
 }
@@ -378,6 +418,7 @@ NativeStyle test_style(DiffShape shape) {
       return {"\r\n", 80};  // a DOS file, as a schematic program writes it
     case DiffShape::kComponents:
     case DiffShape::kAbsorbed:
+    case DiffShape::kManyNets:  // as linkport writes it
       return {"\n", 80};
     case DiffShape::kBigParts:
     case DiffShape::kJoined:
@@ -394,6 +435,8 @@ NativeStyle ref_style(DiffShape shape) {
     case DiffShape::kJoined:
     case DiffShape::kJoinedShuffled:
       return {"\n", 80};
+    case DiffShape::kManyNets:
+      return {"\r\n", 80};
     case DiffShape::kBigParts:
     case DiffShape::kAbsorbed:
       break;

@@ -10,11 +10,13 @@
 
 namespace bench {
 
-// The netlist pairs that the comparer benchmark times. Every shape keeps
-// within the native format's limits: at most 1999 lines per file, each pair
-// at most once per file, tokens far below 129 characters, and few enough pins
-// that one file lacks for the comparer's new single-pin nets to fit beside
-// the file's own lines.
+// The netlist pairs that the comparer benchmark times. Every shape but
+// kManyNets keeps within the native format's limits: at most 1999 lines per
+// file, each pair at most once per file, tokens far below 129 characters,
+// and few enough pins that one file lacks for the comparer's new single-pin
+// nets to fit beside the file's own lines. kManyNets keeps the other limits
+// but has as many nets as a board of its size would: it is compared with
+// linkdiff -l (no_net_limit).
 enum class DiffShape {
   // A board of passives, ICs, connectors and ball-grid parts with power nets
   // and signal nets; the test file is the reference with the differences a
@@ -38,7 +40,15 @@ enum class DiffShape {
   // walk jumps between the test nets at every step instead of taking them
   // one after another, so that memory, not work, sets the pace.
   kJoinedShuffled,
+  // A board as converted netlists of today's boards have it: 2 to 8 pins a
+  // net, so one net for every five pins (200k nets at 1M pins), with a few
+  // differences of each kind for every thousand nets.
+  kManyNets,
 };
+
+// Whether the shape holds more nets than the format's limit, so that it is
+// compared (and checked) with no limit on nets.
+bool needs_no_net_limit(DiffShape shape);
 
 std::optional<DiffShape> diff_shape_named(std::string_view name);
 // The shape names, separated by blanks, for usage texts.

@@ -5,6 +5,7 @@
 #include "bench/netlist_check.h"
 #include "bench/port_inputs.h"
 #include "common/output.h"
+#include "common/program_run.h"
 
 namespace bench {
 namespace {
@@ -12,29 +13,26 @@ namespace {
 constexpr std::uint64_t kPins = 40000;
 constexpr std::uint64_t kWalks = 1800;  // test nets joined, or walks that absorb
 
-std::string native_text(const Board& board, const Netlist& nets, const NativeStyle& style) {
-  common::Output out;
-  write_native(board.components, nets, style, out);
-  return out.memory();
-}
-
 PairStats check_shape(DiffShape shape) {
   Board board = make_diff_board(shape, kPins);
-  NetlistChecker checker;
-  checker.load(0, native_text(board, board.test, test_style(shape)), "test");
-  checker.load(1, native_text(board, board.ref, ref_style(shape)), "ref");
+  NetlistChecker checker(needs_no_net_limit(shape));
+  checker.load(0, native_text(board.components, board.test, test_style(shape)), "test");
+  checker.load(1, native_text(board.components, board.ref, ref_style(shape)), "ref");
   return checker.compare();
 }
 
 TEST(DiffShapesTest, EveryShapeIsValidAndTheSameForTheSameArguments) {
-  for (const char* name : {"board", "components", "bigparts", "joined", "absorbed", "shuffled"}) {
+  for (const char* name :
+       {"board", "components", "bigparts", "joined", "absorbed", "shuffled", "manynets"}) {
     auto shape = diff_shape_named(name);
     ASSERT_TRUE(shape) << name;
     PairStats r = check_shape(*shape);  // throws on a broken limit
     EXPECT_NEAR(static_cast<double>(r.ref.pairs), static_cast<double>(kPins), kPins / 100.0) << name;
     Board a = make_diff_board(*shape, kPins);
     Board b = make_diff_board(*shape, kPins);
-    EXPECT_EQ(native_text(a, a.test, test_style(*shape)), native_text(b, b.test, test_style(*shape))) << name;
+    EXPECT_EQ(native_text(a.components, a.test, test_style(*shape)),
+              native_text(b.components, b.test, test_style(*shape)))
+        << name;
   }
 }
 
@@ -69,6 +67,20 @@ TEST(DiffShapesTest, StressShapesHaveTheirStructure) {
   PairStats absorbed = check_shape(DiffShape::kAbsorbed);
   EXPECT_EQ(absorbed.opens, kWalks);
   EXPECT_GT(absorbed.renumbered_records, absorbed.opens * (kPins * 9 / 10));
+
+  // A net for every five pins or so, of 2 to 8 pins, far past line 1999, and
+  // every kind of difference.
+  PairStats many = check_shape(DiffShape::kManyNets);
+  EXPECT_NEAR(static_cast<double>(many.ref.nets), kPins / 5.0, kPins / 50.0);
+  EXPECT_LE(many.ref.largest_net, 8u);
+  EXPECT_GT(many.missing, 0u);
+  EXPECT_GT(many.extra, 0u);
+  EXPECT_GT(many.opens, 0u);
+  EXPECT_GT(many.shorts, 0u);
+  const Board board = make_diff_board(DiffShape::kManyNets, kPins);
+  const std::string ref = native_text(board.components, board.ref, ref_style(DiffShape::kManyNets));
+  EXPECT_THROW(NetlistChecker().load(1, ref, "ref"), common::Failure)
+      << "without -l the shape breaks the limit on nets";
 }
 
 TEST(PortInputsTest, EveryFormatHasItsSizeAndAValidExpectedNetlist) {

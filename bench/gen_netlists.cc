@@ -7,10 +7,11 @@
 //   gen_netlists port FORMAT BYTES INPUT_FILE [EXPECTED_FILE]
 //       a converter input of about BYTES bytes, and the native netlist that
 //       converting it must give; FORMAT is one of: fnh fn2 fn4 dnm sch
-//   gen_netlists check FILE [REF_FILE]
+//   gen_netlists check [-l] FILE [REF_FILE]
 //       checks one native netlist, or a test file and a reference file,
-//       against the format's limits and prints what they hold; for a pair
-//       also what the difference report must list
+//       against the format's limits (with -l, as linkdiff -l has them: no
+//       limit on nets) and prints what they hold; for a pair also what the
+//       difference report must list
 //
 // PINS and BYTES take the suffixes k (1000), M (1000000) and G. The output is
 // fixed by the arguments alone.
@@ -37,7 +38,7 @@ void usage() {
   throw common::Failure(
       "usage: gen_netlists diff SHAPE PINS TEST_FILE REF_FILE\n"
       "       gen_netlists port FORMAT BYTES INPUT_FILE [EXPECTED_FILE]\n"
-      "       gen_netlists check FILE [REF_FILE]\n"
+      "       gen_netlists check [-l] FILE [REF_FILE]\n"
       "shapes: " + std::string(bench::diff_shape_names()) + "\n" +
       "formats: " + std::string(bench::port_format_names()) + "\n");
 }
@@ -117,9 +118,11 @@ void port_command(const std::vector<std::string>& args) {
   bench::finish_file(input, input_file, args[3]);
 }
 
-void check_command(const std::vector<std::string>& args) {
+void check_command(std::vector<std::string> args) {
+  const bool no_net_limit = args.size() > 1 && args[1] == "-l";
+  if (no_net_limit) args.erase(args.begin() + 1);
   if (args.size() != 2 && args.size() != 3) usage();
-  bench::NetlistChecker checker;
+  bench::NetlistChecker checker(no_net_limit);
   checker.load_file(0, args[1]);
   if (args.size() == 2) {
     print_file("file", checker.stats(0));

@@ -89,7 +89,7 @@ void NetlistChecker::load_source(int side, common::ByteSource& source, const std
       first.swap(token);
       have_first = true;
     } else {
-      if (line > kMaxNets) fail("pair past line 1999");
+      if (line > kMaxNets && !no_net_limit_) fail("pair past line 1999");
       std::uint32_t id = static_cast<std::uint32_t>(pair_ids_.size());
       auto inserted = pair_ids_.emplace(first + ' ' + token, id);
       id = inserted.first->second;
@@ -219,7 +219,7 @@ PairStats NetlistChecker::compare() const {
     }
   }
   auto fits = [](const FileStats& s, std::uint64_t added) { return 1 + s.line_ends + added <= kMaxNets; };
-  if (!fits(r.test, r.new_test_nets) || !fits(r.ref, r.new_ref_nets)) {
+  if (!no_net_limit_ && (!fits(r.test, r.new_test_nets) || !fits(r.ref, r.new_ref_nets))) {
     throw common::Failure("gen_netlists: the comparer's single-pin nets would overflow its net table\n");
   }
   std::uint64_t test_nets_left = 0;

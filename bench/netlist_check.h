@@ -53,9 +53,13 @@ struct PairStats {
 // limits (each pair once, pairs only on logical lines 1 to 1999, tokens of
 // at most 129 characters) and holds only the bytes a generator writes
 // (printable characters, blanks, tabs, line ends, continuations); throws
-// common::Failure naming `label` otherwise.
+// common::Failure naming `label` otherwise. With no_net_limit (the
+// comparer's -l) pairs may stand on any line and the single-pin nets need
+// no room.
 class NetlistChecker {
  public:
+  explicit NetlistChecker(bool no_net_limit = false) : no_net_limit_(no_net_limit) {}
+
   // Loads `text` as the test file (side 0) or the reference file (side 1).
   void load(int side, std::string_view text, const std::string& label);
   // Loads the file `path`.
@@ -80,6 +84,7 @@ class NetlistChecker {
     return id < net_of_[side].size() ? net_of_[side][id] : 0;
   }
 
+  bool no_net_limit_;
   Side sides_[2];
   std::unordered_map<std::string, std::uint32_t> pair_ids_;  // "component pin"
   std::vector<std::uint32_t> net_of_[2];

@@ -133,6 +133,12 @@ void finish_file(common::Output& out, std::FILE* file, const std::string& path) 
   if (std::fclose(file) != 0) ok = false;
   if (!ok) throw common::Failure(path + ": error writing file\n");
 }
+std::string native_text(const std::vector<Component>& components, const Netlist& nets,
+                        const NativeStyle& style) {
+  common::Output out;
+  write_native(components, nets, style, out);
+  return out.memory();
+}
 
 void write_native_file(const std::vector<Component>& components, const Netlist& nets,
                        const NativeStyle& style, const std::string& path) {

@@ -80,6 +80,10 @@ struct NativeStyle {
 void write_native(const std::vector<Component>& components, const Netlist& nets,
                   const NativeStyle& style, common::Output& out);
 
+// The same, as the text of a file in memory.
+std::string native_text(const std::vector<Component>& components, const Netlist& nets,
+                        const NativeStyle& style);
+
 // Writes `nets` to the file `path`; throws common::Failure when the file
 // cannot be created or written.
 void write_native_file(const std::vector<Component>& components, const Netlist& nets,

@@ -300,6 +300,23 @@ void write_column(std::string_view text, std::size_t width, common::Output& out)
   for (std::size_t i = text.size(); i < width; ++i) out.put(' ');
 }
 
+// The component as an IPC-D-356 record holds it: its 6 columns fit a
+// component number of up to 5 digits after the letter; beyond that the
+// number is written in base 36 after a "Z", which no decimal name holds, so
+// that every component keeps a name of its own (writers cut longer names).
+std::string ipc_component(const std::string& component) {
+  if (component.size() <= 6) return component;
+  std::uint64_t number = std::stoull(component.substr(1));
+  std::string digits;
+  for (; number > 0; number /= 36) digits.insert(digits.begin(), "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[number % 36]);
+  return component.substr(0, 1) + "Z" + digits;
+}
+
+// The component as the converter writes it for `format`.
+std::string converted_component(PortFormat format, const std::string& component) {
+  return format == PortFormat::kIpcD356 ? ipc_component(component) : component;
+}
+
 // An IPC-D-356 through-hole test record of the net, as board programs write
 // them: the net in columns 4 to 17, the reference designator in 21 to 26, the
 // pin in 28 to 31, then the hole, access and position fields.
@@ -405,7 +422,7 @@ void write_pin(PortFormat format, const SignalName& name, const std::string& com
       out.put('\n');
       break;
     case PortFormat::kIpcD356:
-      write_ipc_record(converted_name(format, name), component, pin, out);
+      write_ipc_record(converted_name(format, name), ipc_component(component), pin, out);
       break;
     case PortFormat::kKicad:
       out.write("      (node (ref \"");
@@ -618,7 +635,7 @@ void write_port_input(PortFormat format, std::uint64_t bytes, common::Output& in
     for (std::size_t k = 0; k < design.sizes()[n]; ++k) {
       design.pair(order++, component, pin);
       write_pin(format, name, component, pin, k == 0, input);
-      if (expected != nullptr) native.pair(component, pin);
+      if (expected != nullptr) native.pair(converted_component(format, component), pin);
     }
     write_signal_end(format, name, input);
     if (expected != nullptr) native.end(converted_name(format, name));

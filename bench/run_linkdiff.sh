@@ -12,7 +12,7 @@
 # may share the tree at once (each works in a folder of its own), but their
 # times then disturb each other. Settings from the environment:
 #   SHAPES  shapes to run (default: board components bigparts joined
-#           shuffled absorbed)
+#           shuffled absorbed manynets; manynets is compared with -l)
 #   SIZES   pairs per file (default: 400k 1M 2M 4M)
 #   RUNS    rounds, each of which runs linkdiff and then wc -w once on
 #           every size of a shape in turn; the fastest run of each counts
@@ -45,6 +45,7 @@ for shape in $SHAPES; do
   # First each size's inputs and one run that writes the report, to compare
   # its sections with the check.
   sizes=() pairs=() bytes=() tests=() refs=() verdicts=()
+  set_shape_options "$shape"
   for size in $SIZES; do
     n=$(count_of "$size")
     if ! diff_inputs "$shape" "$size"; then
@@ -52,7 +53,7 @@ for shape in $SHAPES; do
       continue
     fi
     report=$work/$shape-$size.report
-    "$linkdiff" "-o$report" "$test_file" "$ref_file" 2>/dev/null
+    "$linkdiff" "${shape_options[@]}" "-o$report" "$test_file" "$ref_file" 2>/dev/null
     status=$?
     if [ "$status" -ne 0 ] && [ "$status" -ne 2 ]; then
       printf '%-11s %9s  linkdiff failed with exit status %s\n' "$shape" "$n" "$status"
@@ -80,7 +81,7 @@ for shape in $SHAPES; do
   for ((round = 0; round < RUNS; round++)); do
     for i in "${!sizes[@]}"; do
       [ "${best[i]:-}" != FAILED ] || continue
-      read -r t w cpu < <(RUNS=1 ok_statuses="0 2" interleaved_best "$linkdiff" "${tests[i]}" "${refs[i]}" \
+      read -r t w cpu < <(RUNS=1 ok_statuses="0 2" interleaved_best "$linkdiff" "${shape_options[@]}" "${tests[i]}" "${refs[i]}" \
                         -- env LC_ALL=C wc -w "${tests[i]}" "${refs[i]}")
       if [ "$t" = FAILED ]; then
         best[i]=FAILED
@@ -113,7 +114,7 @@ for shape in $SHAPES; do
       [ "${best[i - 1]}" = FAILED ] ||
         gm=$(median_growth "${times[i]}" "${times[i - 1]}" "${bytes[i]}" "${bytes[i - 1]}")
     fi
-    m=$(peak_memory_mb "$linkdiff" "${tests[i]}" "${refs[i]}")
+    m=$(peak_memory_mb "$linkdiff" "${shape_options[@]}" "${tests[i]}" "${refs[i]}")
     printf '%-11s %9s %11s %9s %7s %7s %9s %10s %7s %7s  %s\n' \
       "$shape" "${pairs[i]}" "$t" "$w" "$r" "$g" "$gw" "$gm" "${best_cpu[i]}" "$m" "${verdicts[i]}"
     if greater "$r" 1; then missed+=("$shape: ratio $r at ${sizes[i]}"); fi

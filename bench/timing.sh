@@ -81,7 +81,7 @@ interleaved_best() {
 # unless set), data (the inputs' folder), linkdiff (the first argument, or a
 # release build made here) and gen ($GEN, or a release build made here).
 setup_comparer() {
-  SHAPES=${SHAPES:-"board components bigparts joined shuffled absorbed"}
+  SHAPES=${SHAPES:-"board components bigparts joined shuffled absorbed manynets"}
   data=$bench_dir/data/diff
   mkdir -p "$data"
   local targets=()
@@ -92,16 +92,26 @@ setup_comparer() {
   gen=${GEN:-$BUILD/bench/gen_netlists}
 }
 
+# Sets shape_options to the comparer's options for shape $1 (as words): -l
+# for the shape with more nets than the format's limit, none for the others.
+# The generator's check takes the same.
+set_shape_options() {
+  shape_options=()
+  [ "$1" != manynets ] || shape_options=(-l)
+}
+
 # Sets test_file, ref_file and stats to the comparer's inputs of shape $1 at
 # size $2 in $data and the generator's check of them, made with $gen where
-# they are missing or older than it. Returns 1, saying so, when that fails.
+# they are missing or older than it, and shape_options to the comparer's
+# options for them. Returns 1, saying so, when that fails.
 diff_inputs() {
   test_file=$data/$1-$2.test.net
   ref_file=$data/$1-$2.ref.net
   stats=$data/$1-$2.stats
+  set_shape_options "$1"
   [ ! -s "$stats" ] || [ "$gen" -nt "$stats" ] || return 0
   if ! "$gen" diff "$1" "$2" "$work/test.net" "$work/ref.net" ||
-     ! "$gen" check "$work/test.net" "$work/ref.net" > "$work/stats"; then
+     ! "$gen" check "${shape_options[@]}" "$work/test.net" "$work/ref.net" > "$work/stats"; then
     echo "$1 $2: generating the inputs failed" >&2
     return 1
   fi

@@ -18,8 +18,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-# Tests of the cross-built programs run them under Wine (Debian's wine64).
-find_program(LINK_WINE64 wine64 PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
+# Tests of the cross-built programs run them under Wine: Debian's wine package
+# puts the wine command on the PATH and brings the 64-bit loader, wine64, in
+# /usr/lib/wine, which runs them without the wrapper's detour; elsewhere the
+# wine command does.
+find_program(LINK_WINE64 NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
 if(LINK_WINE64)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${LINK_WINE64})
 endif()

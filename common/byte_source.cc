@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "common/input_file.h"
+
 namespace common {
 
 // The buffer is not cleared: each byte is read into it before it is looked
@@ -9,14 +11,7 @@ namespace common {
 ByteSource::ByteSource(std::FILE* file, std::size_t buffer_size)
     : file_(file), buffer_(new unsigned char[buffer_size]), buffer_size_(buffer_size) {
   cur_ = end_ = buffer_.get();
-  // Where the file can seek, the distance to its end; a pipe cannot.
-  const long start = std::ftell(file);
-  if (start >= 0 && std::fseek(file, 0, SEEK_END) == 0) {
-    const long size = std::ftell(file);
-    if (std::fseek(file, start, SEEK_SET) == 0 && size > start) {
-      size_hint_ = static_cast<std::uint64_t>(size - start);
-    }
-  }
+  size_hint_ = bytes_left_in_regular_file(file);
 }
 
 ByteSource::ByteSource(std::string_view memory)

@@ -71,8 +71,9 @@ class ByteSource {
   // the start of an input before any reader takes it.
   void look_ahead(std::size_t n);
 
-  // The bytes left in the input, as far as that can be known ahead (for a
-  // regular file or memory); 0 when it cannot.
+  // The bytes left in the input, as far as that can be known ahead: for
+  // memory, and for a regular file from the read position at the start on
+  // (input_file.h); 0 for a pipe, a device or anything else.
   std::uint64_t size_hint() const { return size_hint_; }
 
  private:

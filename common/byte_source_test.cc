@@ -180,5 +180,31 @@ TEST(ByteSourceTest, ReadErrorEndsTheInputAndIsReported) {
   std::fclose(write_only);
 }
 
+// Only a regular file's size says how many bytes a reading will give, and
+// only from where the reading starts.
+TEST(ByteSourceTest, OnlyARegularFileGivesASizeHint) {
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  std::fputs("U1 1 U2 2\n", file);
+  std::fseek(file, 3, SEEK_SET);
+  EXPECT_EQ(ByteSource(file).size_hint(), 7u);
+  std::fclose(file);
+  EXPECT_EQ(ByteSource(std::string_view("A 1")).size_hint(), 3u);
+#ifndef _WIN32
+  // A directory that claims an enormous size, and a pipe or device, which
+  // claim none that means anything.
+  for (const char* name : {"/", "/dev/zero"}) {
+    std::FILE* other = std::fopen(name, "rb");
+    ASSERT_NE(other, nullptr) << name;
+    EXPECT_EQ(ByteSource(other).size_hint(), 0u) << name;
+    std::fclose(other);
+  }
+  std::FILE* pipe = ::popen("echo A 1", "r");
+  ASSERT_NE(pipe, nullptr);
+  EXPECT_EQ(ByteSource(pipe).size_hint(), 0u);
+  ::pclose(pipe);
+#endif
+}
+
 }  // namespace
 }  // namespace common

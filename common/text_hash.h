@@ -57,7 +57,8 @@ inline std::uint64_t mix(std::uint64_t a, std::uint64_t b) {
   const std::uint64_t b_low = b & 0xffffffffu, b_high = b >> 32;
   const std::uint64_t low_low = a_low * b_low, low_high = a_low * b_high;
   const std::uint64_t high_low = a_high * b_low, high_high = a_high * b_high;
-  const std::uint64_t middle = (low_low >> 32) + (low_high & 0xffffffffu) + (high_low & 0xffffffffu);
+  const std::uint64_t middle =
+      (low_low >> 32) + (low_high & 0xffffffffu) + (high_low & 0xffffffffu);
   const std::uint64_t low = (middle << 32) | (low_low & 0xffffffffu);
   const std::uint64_t high = high_high + (low_high >> 32) + (high_low >> 32) + (middle >> 32);
   return low ^ high;

@@ -1,6 +1,6 @@
 // Fuzz target for the comparer. The first byte chooses the options (bit 0:
 // -c, bit 1: -n; bit 2: compare once more with every input read ahead on a
-// second thread and the reference's pairs looked up on two helpers), the
+// second thread), the
 // next two (little-endian) how many of the remaining bytes are the netlist
 // X; the netlist Y is the rest.
 //
@@ -13,7 +13,13 @@
 //   - X compared with Y lists nothing exactly when Y compared with X does;
 //   - X and Y saved with CR LF line ends and a final Ctrl-Z give the same
 //     report, entry count and failure as X and Y;
-//   - so do X and Y read ahead, with helpers.
+//   - so do X and Y read ahead;
+//   - every comparison made with the report as JSON fails as the text run
+//     does, writing nothing, or gives a document that parses as JSON and
+//     holds the text report's entries (properties.h);
+//   - X and Y compared with -l give the same report, entry count and
+//     failure as without it, unless that comparison ran out of nets; then
+//     with -l it does not.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -50,17 +56,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::finding("X against itself lists something");
   }
 
+  const fuzz::Comparison unlimited = fuzz::compare(x, y, settings, /*no_net_limit=*/true);
+  if (fuzz::ran_out_of_nets(forward)) {
+    if (fuzz::ran_out_of_nets(unlimited)) fuzz::finding("with -l the comparison runs out of nets");
+  } else if (unlimited != forward) {
+    fuzz::finding("-l changes a comparison that does not run out of nets without it");
+  }
+
   const fuzz::Comparison dos =
       fuzz::compare(fuzz::with_dos_line_ends(x), fuzz::with_dos_line_ends(y), settings);
   if (dos != forward) fuzz::finding("CR LF line ends or a final Ctrl-Z change the result");
 
   if ((data[0] & 4) != 0) {
     linkdiff::set_read_ahead_size_for_test(0);
-    linkdiff::set_spare_helpers_for_test(2);
     const fuzz::Comparison ahead = fuzz::compare(x, y, settings);
     linkdiff::set_read_ahead_size_for_test(linkdiff::kReadAheadSize);
-    linkdiff::set_spare_helpers_for_test(SIZE_MAX);
-    if (ahead != forward) fuzz::finding("reading ahead, with helpers, changes the result");
+    if (ahead != forward) fuzz::finding("reading ahead changes the result");
   }
   return 0;
 }

@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "common/byte_source.h"
 #include "common/output.h"
 #include "common/program_run.h"
+#include "fuzz/report_model.h"
 #include "linkdiff/comparer.h"
 
 namespace fuzz {
@@ -50,6 +52,51 @@ void check_report(const Comparison& comparison) {
   require(lines == 7 + comparison.entries, "one report line per entry");
 }
 
+// The same comparison with the report as JSON: it fails as the text run
+// failed, writing nothing, or it completes and its document is one that
+// holds the same entries as the text.
+void check_json_twin(std::string_view test, std::string_view reference,
+                     const linkdiff::ReaderSettings& settings, bool no_net_limit,
+                     const Comparison& text) {
+  common::ByteSource test_bytes(test);
+  common::ByteSource reference_bytes(reference);
+  common::Output report;
+  std::uint64_t entries = 0;
+  bool failed = false;
+  std::string message;
+  try {
+    entries = linkdiff::compare_netlists({"test.net", &test_bytes}, {"ref.net", &reference_bytes},
+                                         settings, report,
+                                         {linkdiff::ReportFormat::kJson, no_net_limit});
+  } catch (const common::Failure& failure) {
+    failed = true;
+    message = failure.message;
+  }
+  require(failed == text.failed && message == text.message,
+          "the JSON report's run does not fail as the text report's run does");
+  if (failed) {
+    require(report.memory().empty(), "a failed run wrote some of its JSON report");
+    return;
+  }
+  require(entries == text.entries, "the JSON report counts other entries than the text");
+  std::string error;
+  const std::optional<ReportEntries> from_text = read_text_report(text.report, &error);
+  if (!from_text) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    finding("the text report cannot be read back");
+  }
+  const std::optional<ReportEntries> from_json = read_json_report(report.memory(), &error);
+  if (!from_json) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    finding("the JSON report is not a valid report document");
+  }
+  error = difference(*from_text, *from_json);
+  if (!error.empty()) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    finding("the JSON report holds other entries than the text");
+  }
+}
+
 }  // namespace
 
 void finding(const char* what) {
@@ -62,14 +109,15 @@ bool Comparison::test_file_failed() const {
 }
 
 Comparison compare(std::string_view test, std::string_view reference,
-                   const linkdiff::ReaderSettings& settings) {
+                   const linkdiff::ReaderSettings& settings, bool no_net_limit) {
   common::ByteSource test_bytes(test);
   common::ByteSource reference_bytes(reference);
   common::Output report;
   Comparison comparison;
   try {
-    comparison.entries = linkdiff::compare_netlists({"test.net", &test_bytes},
-                                                    {"ref.net", &reference_bytes}, settings, report);
+    comparison.entries =
+        linkdiff::compare_netlists({"test.net", &test_bytes}, {"ref.net", &reference_bytes},
+                                   settings, report, {linkdiff::ReportFormat::kText, no_net_limit});
   } catch (const common::Failure& failure) {
     comparison.failed = true;
     comparison.message = failure.message;
@@ -81,7 +129,17 @@ Comparison compare(std::string_view test, std::string_view reference,
   } else {
     check_report(comparison);
   }
+  check_json_twin(test, reference, settings, no_net_limit, comparison);
   return comparison;
+}
+
+bool ran_out_of_nets(const Comparison& comparison) {
+  const std::string_view message = comparison.message;
+  const std::string_view too_many = ": too many networks\n";
+  const bool too_many_networks =
+      message.size() > too_many.size() && message.substr(message.size() - too_many.size()) == too_many;
+  return comparison.failed &&
+         (too_many_networks || message == "linkdiff: network table overflow\n");
 }
 
 bool lists_nothing(const Comparison& comparison) {

@@ -39,9 +39,16 @@ struct Comparison {
 // Compares the two netlists. "linkdiff: internal error" is a finding: it
 // means that the comparison passes left a net behind, which no input may
 // cause. A complete report must have its header and four sections in order
-// and one line per entry.
+// and one line per entry. The same comparison is made again with the report
+// as JSON, which must fail alike and then write nothing, or else be a valid
+// report document (fuzz/report_model.h) of the same entries.
+// With `no_net_limit`, as option -l compares.
 Comparison compare(std::string_view test, std::string_view reference,
-                   const linkdiff::ReaderSettings& settings);
+                   const linkdiff::ReaderSettings& settings, bool no_net_limit = false);
+
+// True when the comparison ended at the format's limit on nets: "too many
+// networks" or "network table overflow".
+bool ran_out_of_nets(const Comparison& comparison);
 
 // True when the comparison completed and found the netlists equal: the
 // header, the four headings with nothing under them, and status 0.

@@ -1,17 +1,14 @@
 #ifndef LINKDIFF_CONNECTION_STORE_H_
 #define LINKDIFF_CONNECTION_STORE_H_
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "linkdiff/large_table.h"
-#include "linkdiff/page_warmer.h"
+#include "linkdiff/pair_index.h"
+#include "linkdiff/prefetch.h"
 
 namespace linkdiff {
 
@@ -23,16 +20,16 @@ enum Side : std::uint8_t { kTestSide = 0, kReferenceSide = 1 };
 constexpr Side other_side(Side side) { return side == kTestSide ? kReferenceSide : kTestSide; }
 
 // A net is numbered by the logical line of its file that holds it; pins that
-// only the other file has get numbers above the file's lines later on. Only
-// numbers 1 to kNetLimit - 1 exist; 0 means "no net".
+// only the other file has get numbers above the file's lines later on. 0
+// means "no net". A store takes the numbers 1 to limit - 1, for the limit it
+// is made with: kNetLimit, the native format's, or kNoNetLimit (option -l),
+// where the number type ends.
 using NetNumber = std::uint32_t;
 inline constexpr NetNumber kNetLimit = 2000;
+inline constexpr NetNumber kNoNetLimit = UINT32_MAX;
 
-// One (component, pin) pair, shared by both sides.
-using RecordId = std::uint32_t;
-inline constexpr RecordId kNoRecord = UINT32_MAX;
-
-// Everything the comparer knows about the two netlists: one record per
+// Everything the comparer knows about the two netlists, used by the loader
+// thread alone (see the threads block at the top of read_ahead.h): one record per
 // distinct (component, pin) pair that either file mentions, and per side the
 // table of nets, each a list of records with an optional name.
 //
@@ -46,8 +43,10 @@ inline constexpr RecordId kNoRecord = UINT32_MAX;
 //
 // Every operation costs constant time (amortised), except side_is_empty,
 // which looks at each net number once: pairs are found through a hash index
-// of their texts, and a merged net is not renumbered record by record; its
-// number resolves to the kept net's (net_of). Each record holds its two texts;
+// of their texts (pair_index.h), and a merged net is not renumbered record by record; its
+// number resolves to the kept net's (net_of). A side's table of nets has a
+// slot for every number up to the highest in use, about 36 bytes each,
+// whether or not its line holds pairs. Each record holds its two texts;
 // memory grows with the number of distinct pairs and the length of their
 // texts.
 //
@@ -57,44 +56,25 @@ inline constexpr RecordId kNoRecord = UINT32_MAX;
 // chain of such runs. A walk thus reads ids from memory in order and can ask
 // for the records a fixed distance ahead: the records of a reference net lie
 // wherever the test file put them.
-// Tells the processor that `address` will be read soon. On x86 an asm
-// statement: GCC drops a __builtin_prefetch whose address comes from a load
-// made under a condition, as that of a record named by an index slot is.
-inline void prefetch(const void* address) {
-#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
-  asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(address)));
-#elif defined(__GNUC__) || defined(__clang__)
-  __builtin_prefetch(address);
-#else
-  (void)address;
-#endif
-}
-
 class ConnectionStore {
  public:
-  ConnectionStore();
+  // Takes net numbers below `net_limit`: kNetLimit, or kNoNetLimit.
+  explicit ConnectionStore(NetNumber net_limit = kNetLimit);
 
   ConnectionStore(const ConnectionStore&) = delete;
   ConnectionStore& operator=(const ConnectionStore&) = delete;
 
   // --- Loading: side 0 first, then side 1.
 
-  // One pair of a file: (component, pin) on the net of logical line `net`.
-  // `hash` is hash_pair of the texts' hash_text (text_hash.h). Each text
-  // must be followed by at least kRoom readable bytes (of any value): short
-  // texts are copied and compared in whole words.
-  static constexpr std::size_t kRoom = 16;
-  struct Pair {
-    std::string_view component;
-    std::string_view pin;
-    std::uint64_t hash;
-    std::uint64_t net;
-  };
+  // One pair of a file (pair_index.h), with kRoom readable bytes behind
+  // each text: short texts are copied and compared in whole words.
+  using Pair = linkdiff::Pair;
+  static constexpr std::size_t kRoom = PairRecords::kRoom;
 
   // Why a pair was not entered.
   enum class Refusal : std::uint8_t {
     kNone,
-    kTooManyNetworks,  // its net number is kNetLimit or more
+    kTooManyNetworks,  // its net number is the store's limit or more
     kDuplicate,        // this side holds the pair already (in any net)
   };
 
@@ -116,40 +96,36 @@ class ConnectionStore {
   // The lookups of the pairs overlap their waits for memory.
   [[nodiscard]] Entered enter_pins(Side side, const Pair* pairs, std::size_t count);
 
-  // --- Looking pairs up on other threads while a side loads.
-  //
-  // From begin_shared_lookups() to end_shared_lookups() the pair index stays
-  // as it stood at the start, and the Finder that the first returns looks
-  // pairs up in it, from any thread and at the same time as the store goes
-  // on loading. Meanwhile the store loads with enter_found_pins only; the
-  // records that it makes for pairs the index did not hold go into an index
-  // of their own, which end_shared_lookups merges into the pair index.
-  class Finder;
-  Finder begin_shared_lookups();
-  // Whether a pair has been entered, on either side.
-  bool holds_records() const { return index_.count != 0; }
-  // enter_pins, for pairs that a Finder of this store has looked up:
-  // found[i] is what it found for pairs[i].
-  [[nodiscard]] Entered enter_found_pins(Side side, const Pair* pairs, const RecordId* found,
-                                         std::size_t count);
-  // Every Finder of the store must be out of use.
-  void end_shared_lookups();
-
   // Names net `net` of `side`, replacing an earlier name. A net number of
-  // 2000 or more has no slot; its name is dropped.
+  // the store's limit or more has no slot; its name is dropped.
   void set_net_name(Side side, std::uint64_t net, std::string_view name);
 
   // Sizes the pair index for inputs of about `bytes` bytes in all (both
-  // files), so that loading them seldom has to grow it.
+  // files), so that loading them seldom has to grow it. The size only helps:
+  // the tables are sized for kLargestSizedInput bytes at most, or not at all
+  // where that much room cannot be had, and grow as the pairs come.
   void expect_input_bytes(std::uint64_t bytes);
 
-  // Makes room for the records of a file of about `bytes` bytes on `side`.
+  // Makes room for the records of a file of about `bytes` bytes on `side`,
+  // by the same rule.
   void expect_side_bytes(Side side, std::uint64_t bytes);
+
+  // The fewest bytes a line of a net takes, as expect_side_bytes reckons
+  // it: a pair, the blanks between, a name and the line end; a file of
+  // shorter lines grows its table of nets as it goes.
+  static constexpr std::uint64_t kBytesPerNet = 16;
+
+  // Blanks, or the holes of a sparse file, may make up nearly all of an
+  // input, and what its pairs need does not follow from its size: beyond
+  // this many bytes the tables are not sized ahead.
+  static constexpr std::uint64_t kLargestSizedInput = std::uint64_t{256} << 20;
 
   // Ends the load of `side`. `next_line` is the number of the logical line
   // after the last counted line end (1 + the number of counted line ends);
   // the nets that add_single_pin_net makes on this side are numbered on from
-  // it, so the first gets next_line + 1.
+  // it, so the first gets next_line + 1. Until the load of the second side
+  // has ended, the first side's one_sided_count does not yet know the pins
+  // that the second has too.
   void end_load(Side side, std::uint64_t next_line);
 
   // --- Reading.
@@ -170,15 +146,11 @@ class ConnectionStore {
     const Net& n = nets_[side][net];
     return std::string_view(names_.data() + n.name_start, n.name_length);
   }
-  std::string_view component(RecordId record) const {
-    return std::string_view(reinterpret_cast<const char*>(at(record)) + kHeader,
-                            at(record)[kComponentLength]);
-  }
-  std::string_view pin(RecordId record) const {
-    return std::string_view(reinterpret_cast<const char*>(at(record)) + kHeader +
-                                at(record)[kComponentLength],
-                            at(record)[kPinLength]);
-  }
+  // The key under which the pairs' hashes are worked out: the run's
+  // (pair_hash.h).
+  const common::HashKey& hash_key() const { return records_.key(); }
+  std::string_view component(RecordId record) const { return records_.component(record); }
+  std::string_view pin(RecordId record) const { return records_.pin(record); }
 
   // The net of `side` that holds the record now (after merges), or 0 when
   // that side does not have the pair.
@@ -186,6 +158,24 @@ class ConnectionStore {
     const NetNumber net = raw_net(side, record);
     // Most nets are kept ones: only a merged net's number needs resolving.
     return merged_into_[side][net] == net ? net : net_of_merged(side, record, net);
+  }
+
+  // One past the highest net number that `side` may hold now: the passes
+  // sweep the numbers 1 to net_end - 1. It grows as loading and
+  // add_single_pin_net use higher numbers.
+  NetNumber net_end(Side side) const { return static_cast<NetNumber>(nets_[side].size()); }
+
+  // Asks for what reading the other side's net of the head record of net
+  // `net` of `side` will need (its entry in that side's table of nets),
+  // before the sweep gets there.
+  void prefetch_partner(Side side, NetNumber net) const {
+    const Net& n = nets_[side][net];
+    if (n.count == 0) return;
+    const RecordId head = order_[side][runs_[side][n.first_run].end - 1];
+    const Side other = other_side(side);
+    const NetNumber partner = raw_net(other, head);
+    prefetch(&nets_[other][partner]);
+    prefetch(&merged_into_[other][partner]);
   }
 
   // True when no net of `side` holds a record.
@@ -211,111 +201,22 @@ class ConnectionStore {
   void merge_nets(Side side, NetNumber kept, NetNumber absorbed);
 
  private:
-  // A record is kHeader bytes and then its two texts, at a multiple of 4
-  // bytes and at least kMinUnits units of 4 bytes in one of chunks_; its id
-  // is its place in those units counted over the chunks (kChunkUnits units
-  // each). The header: byte 0 the component text's length, byte 1 the pin
-  // text's.
-  //
-  // Its nets are not in the record but in record_nets_[id / kMinUnits]
-  // (which no other record shares, as each takes kMinUnits units at least).
-  // So the loader of the second file, whose pairs other threads look up
-  // (Finder), reads and writes no record of the first; and a walk of a net
-  // that asks for the nets of its records on the other side reads from a
-  // table half the size of the records, which the processor's caches hold
-  // far longer.
-  static constexpr std::size_t kComponentLength = 0;
-  static constexpr std::size_t kPinLength = 1;
-  static constexpr std::size_t kHeader = 2;
-  static constexpr std::size_t kMinUnits = 2;
-  // The nets of a record, per side (0: that side lacks the pair); one may
-  // name a net since merged into another.
-  struct RecordNets {
-    std::uint16_t net[2];
-  };
-
-  // A slot of an index is 32 bits: those of its id_mask hold 1 + the id of a
-  // record, the bits above them the same bits of the high half of the
-  // record's pair hash (its tag), so that nearly every record of another
-  // pair is passed over unread. The low half of the hash places the slot
-  // (home_slot); an index that grows hashes the records' texts again. A
-  // free slot is all zero bits, so that a new index needs no writing.
-  using Slot = std::uint32_t;
-  struct PairIndex {
-    LargeTable<Slot> slots;  // open addressing, linear probing
-    std::size_t grow_at = 0;  // it grows past this many records
-    std::size_t count = 0;    // records in it
-    std::uint32_t id_mask = 0;  // the bits of a slot that hold 1 + an id
-  };
-  // What a search of an index reads: its slots and the records they name.
-  // A record's texts never change, so a view may be read from any thread
-  // as long as nothing writes the slots.
-  struct IndexView {
-    const Slot* slots;
-    std::size_t size;
-    std::uint32_t id_mask;
-    unsigned char* const* chunks;
-
-    std::uint32_t tag_of(std::uint64_t hash) const {
-      return static_cast<std::uint32_t>(hash >> 32) & ~id_mask;
-    }
-    RecordId record_of(Slot slot) const { return (slot & id_mask) - 1; }
-    bool has_tag(Slot slot, std::uint32_t tag) const { return (slot & ~id_mask) == tag; }
-    // The slot where a search begins for a pair hash's low 32 bits `hash`:
-    // its place in the index when the hashes' range is laid over the index,
-    // so that the index may have any size and keeps the slots of close
-    // hashes close.
-    std::size_t home_slot(std::uint32_t hash) const {
-      return static_cast<std::size_t>((std::uint64_t{hash} * size) >> 32);
-    }
-    // The slot looked at after `slot`: the first follows the last.
-    std::size_t next_slot(std::size_t slot) const { return slot + 1 == size ? 0 : slot + 1; }
-    const unsigned char* at(RecordId record) const { return record_in(chunks, record); }
-    // The id of the pair's record, or kNoRecord and in `*free` the free slot
-    // where the search ended.
-    RecordId find(const Pair& pair, std::size_t* free) const;
-    void prefetch_slot(const Pair& pair) const {
-      prefetch(&slots[home_slot(static_cast<std::uint32_t>(pair.hash))]);
-    }
-    // Asks for the record that the index holds for the pair's hash, if it
-    // stands in the first two slots from its place (nearly always so), and
-    // returns its id (or kNoRecord). The slots must be at hand by then. The
-    // read brings in the record's header and, where the bytes that
-    // is_pair reads run into the next cache line, that line too. A short
-    // text is compared as a block of kRoom bytes, so those bytes may reach
-    // past the record: a line read for them alone, and not asked for, held
-    // up one lookup in every six to eight on the shuffled shape.
-    RecordId prefetch_record(const Pair& pair) const {
-      const std::size_t home = home_slot(static_cast<std::uint32_t>(pair.hash));
-      const std::uint32_t tag = tag_of(pair.hash);
-      Slot slot = slots[home];
-      if (slot == 0) return kNoRecord;
-      if (!has_tag(slot, tag)) {
-        slot = slots[next_slot(home)];
-        if (slot == 0 || !has_tag(slot, tag)) return kNoRecord;
-      }
-      const unsigned char* record = at(record_of(slot));
-      prefetch(record);
-      // The slot may name another pair, whose record may end its chunk: the
-      // address is worked out as a number, and a prefetch never faults.
-      prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(record) + kHeader +
-                                             pair.component.size() +
-                                             std::max(pair.pin.size(), kRoom) - 1));
-      return record_of(slot);
-    }
-  };
-  IndexView view_of(const PairIndex& index) const {
-    return IndexView{index.slots.data(), index.slots.size(), index.id_mask, chunks_.data()};
+  NetNumber raw_net(Side side, RecordId record) const { return records_.nets(record).net[side]; }
+  void set_net(Side side, RecordId record, NetNumber net) {
+    records_.nets(record).net[side] = net;
   }
-  // Calls look(i) for each pair in turn while look returns true, and returns
-  // the number of calls that did. A pair's slot is asked for kSlotAhead pairs
-  // ahead; kRecordAhead pairs ahead, the record that its slot names, so that
-  // comparing the texts finds it at hand; and then ahead(id) is called with
-  // that record's id (or kNoRecord). view() gives the index to look in, anew
-  // for each pair, as look may change it.
-  template <typename View, typename Look, typename Ahead>
-  static std::size_t look_up_ahead(View view, const Pair* pairs, std::size_t count, Look look,
-                                   Ahead ahead);
+  Refusal link_pin(Side side, RecordId id, std::uint64_t net);
+  // Makes the table of nets of `side` reach net `net`, which is below the
+  // limit.
+  void reach_net(Side side, std::uint64_t net) {
+    if (net >= nets_[side].size()) grow_nets(side, net);
+  }
+  void grow_nets(Side side, std::uint64_t net);
+  void append_to_net(Side side, NetNumber net, RecordId id);
+  NetNumber resolve(Side side, NetNumber net);
+  // net_of for a record whose recorded net `net` has been merged.
+  NetNumber net_of_merged(Side side, RecordId record, NetNumber net);
+
   static constexpr std::uint32_t kNoRun = UINT32_MAX;
   // A run of a side's ids, order_[side][begin, end), walked from its end.
   struct Run {
@@ -333,79 +234,17 @@ class ConnectionStore {
     std::size_t name_start = 0;  // in names_
   };
 
-  static constexpr int kChunkBits = 14;
-  static constexpr std::size_t kChunkUnits = std::size_t{1} << kChunkBits;  // 64 KiB a chunk
-
-  // Where the record `record` stands, among the chunks `chunks`.
-  static unsigned char* record_in(unsigned char* const* chunks, RecordId record) {
-    return chunks[record >> kChunkBits] + 4 * (record & (kChunkUnits - 1));
-  }
-  const unsigned char* at(RecordId record) const { return record_in(chunks_.data(), record); }
-  unsigned char* at(RecordId record) { return record_in(chunks_.data(), record); }
-  const RecordNets& nets_of(RecordId record) const { return record_nets_[record / kMinUnits]; }
-  RecordNets& nets_of(RecordId record) { return record_nets_[record / kMinUnits]; }
-  NetNumber raw_net(Side side, RecordId record) const { return nets_of(record).net[side]; }
-  void set_net(Side side, RecordId record, NetNumber net) {
-    nets_of(record).net[side] = static_cast<std::uint16_t>(net);
-  }
-
-  // The id of the pair's record in `index`, which is made first if the
-  // index does not hold it.
-  RecordId find_or_add_record(PairIndex& index, const Pair& pair);
-  // Whether the record at `record` holds the pair's texts.
-  static bool is_pair(const unsigned char* record, const Pair& pair);
-  RecordId add_record(const Pair& pair);
-  void add_chunk();
-  // Moves on to a new chunk for the next record.
-  void begin_chunk();
-  // Makes `index` `slots` slots large (holding what it held).
-  void resize_index(PairIndex& index, std::size_t slots);
-  // The first free slot from the place of the pair hash `hash` in `index`,
-  // which must not hold the pair.
-  std::size_t free_slot(const PairIndex& index, std::uint64_t hash) const {
-    const IndexView view = view_of(index);
-    std::size_t slot = view.home_slot(static_cast<std::uint32_t>(hash));
-    while (index.slots[slot] != 0) slot = view.next_slot(slot);
-    return slot;
-  }
-  // Puts the record `id` into `index`, whose search for its texts ended at
-  // the free slot `slot`.
-  void insert(PairIndex& index, std::size_t slot, std::uint64_t hash, RecordId id);
-  // Makes room in the slots of `index` for record ids up to `id` + 1 at
-  // least.
-  static void widen_ids(PairIndex& index, std::uint64_t id);
-  // hash_pair of the record's texts.
-  std::uint64_t hash_of(RecordId record) const;
-  Refusal link_pin(Side side, RecordId id, std::uint64_t net);
-  void append_to_net(Side side, NetNumber net, RecordId id);
-  NetNumber resolve(Side side, NetNumber net);
-  // net_of for a record whose recorded net `net` has been merged.
-  NetNumber net_of_merged(Side side, RecordId record, NetNumber net);
-
-  static constexpr std::size_t kChunksPerSlab = 32;
-  // Inputs of this many bytes in all hold more records than a slab.
-  static constexpr std::uint64_t kLargeInput = 4 << 20;
-  std::size_t single_chunks_ = kChunksPerSlab;  // chunks that come one by one
-  std::vector<TableMemory> slabs_;      // the memory of chunks_
-  TableMemory next_slab_;  // made ahead while the last slab fills, or none
-  std::vector<unsigned char*> chunks_;  // of records
-  LargeVector<RecordNets> record_nets_;  // as far as the chunks reach
-  std::size_t next_unit_ = 0;  // where the next record goes, in units of 4 bytes
-  std::size_t chunk_end_ = 0;  // where the last chunk ends, in units
+  PairRecords records_;
   PairIndex index_;
-  // While lookups are shared, the records made meanwhile.
-  PairIndex added_;
   std::vector<char> names_;           // the texts of net names, back to back
-  std::vector<Net> nets_[2];          // kNetLimit slots a side; slot 0 unused
+  NetNumber net_limit_;
+  std::vector<Net> nets_[2];          // per side up to net_end; slot 0 unused
   LargeVector<RecordId> order_[2];    // per side, ids in the order entered
   std::vector<Run> runs_[2];
   std::vector<NetNumber> merged_into_[2];  // per net number; itself while kept
   // Per side: the logical line after the file's last counted line end, then
   // the number of the last net that add_single_pin_net made.
   std::uint64_t current_net_[2] = {0, 0};
-  // Makes the pages of large inputs' memory ahead of the loader, on a thread
-  // of its own. Last, so that it stops before the memory goes.
-  PageWarmer warmer_;
 };
 
 // A walk of the records of one net, newest first. The store must not change
@@ -425,7 +264,7 @@ class ConnectionStore::Walk {
     --at_;
     // The records lie anywhere: ask for the nets of one a fixed distance
     // ahead.
-    if (at_ - stop_ > kAhead) prefetch(&store_->nets_of(at_[-kAhead]));
+    if (at_ - stop_ > kAhead) prefetch(&store_->records_.nets(at_[-kAhead]));
     return *at_;
   }
 
@@ -441,30 +280,6 @@ class ConnectionStore::Walk {
   std::uint32_t run_;
   const RecordId* at_ = nullptr;
   const RecordId* stop_ = nullptr;
-};
-
-// Looks pairs up in a store's pair index while the store shares its
-// lookups: it holds its own copy of where the records stand, and reads
-// nothing that the store then writes.
-class ConnectionStore::Finder {
- public:
-  Finder(Finder&&) = default;  // the elements of chunks_ stay where they are
-  Finder& operator=(Finder&&) = default;
-  Finder(const Finder&) = delete;
-  Finder& operator=(const Finder&) = delete;
-
-  // For each of `count` pairs, the id of its record in the index as it stood
-  // when the store began to share its lookups, or kNoRecord.
-  void find_all(const Pair* pairs, std::size_t count, RecordId* found) const noexcept;
-
- private:
-  friend class ConnectionStore;
-  Finder(const PairIndex& index, std::vector<unsigned char*> chunks)
-      : chunks_(std::move(chunks)),
-        view_{index.slots.data(), index.slots.size(), index.id_mask, chunks_.data()} {}
-
-  std::vector<unsigned char*> chunks_;
-  IndexView view_;  // reads chunks_
 };
 
 inline ConnectionStore::Walk ConnectionStore::walk(Side side, NetNumber net) const {

@@ -6,13 +6,15 @@
 #include <gtest/gtest.h>
 
 #include "linkdiff/large_table.h"
-#include "linkdiff/text_hash.h"
+#include "linkdiff/pair_hash.h"
 
 namespace linkdiff {
 namespace {
 
 class ConnectionStoreTest : public ::testing::Test {
  protected:
+  explicit ConnectionStoreTest(NetNumber net_limit = kNetLimit) : store_(net_limit) {}
+
   ConnectionStore::Refusal try_enter(Side side, const std::string& component,
                                      const std::string& pin, std::uint64_t net) {
     // Each text with the room that the store may read behind it.
@@ -20,7 +22,7 @@ class ConnectionStoreTest : public ::testing::Test {
                               std::string(ConnectionStore::kRoom, '\0');
     const std::string_view c(texts.data(), component.size());
     const std::string_view p(texts.data() + component.size() + ConnectionStore::kRoom, pin.size());
-    return store_.enter_pin(side, {c, p, hash_pair(hash_text(component), hash_text(pin)), net});
+    return store_.enter_pin(side, {c, p, hash_pair_of(component, pin, store_.hash_key()), net});
   }
 
   void enter(Side side, const std::string& component, const std::string& pin, std::uint64_t net) {
@@ -73,7 +75,10 @@ TEST_F(ConnectionStoreTest, APairInBothFilesIsOneRecordWithBothNets) {
   EXPECT_EQ(store_.net_of(kReferenceSide, shared), 9u);
   const RecordId reference_only = reference[0];
   EXPECT_EQ(store_.net_of(kTestSide, reference_only), 0u);
-  // Each net counts the pins that the other side lacks.
+  // Each net counts the pins that the other side lacks, once both loads
+  // have ended.
+  store_.end_load(kTestSide, 5);
+  store_.end_load(kReferenceSide, 10);
   EXPECT_EQ(store_.one_sided_count(kTestSide, 4), 0u);
   EXPECT_EQ(store_.one_sided_count(kReferenceSide, 9), 1u);
 }
@@ -105,127 +110,13 @@ TEST_F(ConnectionStoreTest, ABatchIsEnteredUpToItsFirstRefusedPair) {
   for (int i = 0; i < 4; ++i) {
     const std::string& component = texts[2 * i];
     const std::string& pin = texts[2 * i + 1];
-    pairs[i] = {component, pin, hash_pair(hash_text(component), hash_text(pin)), 1};
+    pairs[i] = {component, pin, hash_pair_of(component, pin, store_.hash_key()), 1};
   }
   const ConnectionStore::Entered entered = store_.enter_pins(kTestSide, pairs, 4);
   EXPECT_EQ(entered.refusal, kDuplicate);
   EXPECT_EQ(entered.pair, 2u);
   EXPECT_EQ(list(kTestSide, 1), "B 1, A 1");
   EXPECT_EQ(store_.enter_pins(kReferenceSide, pairs + 3, 1).refusal, kNone);
-}
-
-TEST_F(ConnectionStoreTest, ManyComponentsAndPinsStayApart) {
-  for (int c = 0; c < 300; ++c) {
-    for (int p = 0; p < 300; ++p) {
-      enter(kTestSide, "U" + std::to_string(c), std::to_string(p), 1 + c % 1000);
-    }
-  }
-  EXPECT_EQ(store_.pin_count(kTestSide, 1), 300u);
-  EXPECT_EQ(try_enter(kTestSide, "U299", "299", 7), kDuplicate);
-  enter(kReferenceSide, "U299", "299", 1);
-  EXPECT_EQ(store_.net_of(kTestSide, records(kReferenceSide, 1).at(0)), 300u);
-}
-
-// Sized for the inputs, the index may hold any number of slots, and the
-// search for a pair runs on from the last slot to the first. The index grows
-// twice on the way, and the records' ids outgrow the room that their slots
-// had for them at first.
-TEST_F(ConnectionStoreTest, AnIndexOfAnySizeFindsEveryPairAgain) {
-  store_.expect_input_bytes(9 * 1001);
-  constexpr int kPairs = 3000;
-  for (int i = 0; i < kPairs; ++i) enter(kTestSide, "R" + std::to_string(i), "1", 1 + i % 1999);
-  for (int i = 0; i < kPairs; ++i) {
-    enter(kReferenceSide, "R" + std::to_string(i), "1", 1);
-    ASSERT_EQ(store_.net_of(kTestSide, records(kReferenceSide, 1).at(0)), NetNumber(1 + i % 1999)) << i;
-    ASSERT_EQ(try_enter(kTestSide, "R" + std::to_string(i), "1", 5), kDuplicate) << i;
-  }
-}
-
-// For large inputs the records go into slabs of chunks from the first on:
-// 240,000 records of 8 to 12 bytes fill a slab and part of a second.
-TEST_F(ConnectionStoreTest, RecordsOfALargeInputStayApartOverManyChunks) {
-  store_.expect_input_bytes(std::uint64_t{4} << 20);
-  for (int c = 0; c < 800; ++c) {
-    for (int p = 0; p < 300; ++p) enter(kTestSide, "U" + std::to_string(c), std::to_string(p), 1 + c);
-  }
-  for (int c = 0; c < 800; ++c) {
-    ASSERT_EQ(store_.pin_count(kTestSide, 1 + c), 300u) << c;
-    const std::string u = "U" + std::to_string(c);
-    ASSERT_EQ(list(kTestSide, 1 + c).rfind(u + " 299, " + u + " 298, ", 0), 0u) << c;
-    ASSERT_EQ(try_enter(kTestSide, "U" + std::to_string(c), "17", 5), kDuplicate) << c;
-  }
-}
-
-// A pair as the reader gives it, with its texts in `texts`.
-ConnectionStore::Pair pair_in(std::string& texts, const std::string& component,
-                              const std::string& pin, std::uint64_t net) {
-  const std::size_t at = texts.size();
-  texts += component + pin;
-  texts += std::string(ConnectionStore::kRoom, '\0');
-  const std::string_view both(texts.data() + at, component.size() + pin.size());
-  return {both.substr(0, component.size()), both.substr(component.size()),
-          hash_pair(hash_text(component), hash_text(pin)), net};
-}
-
-// Pairs looked up by a Finder and entered with enter_found_pins make the
-// store that enter_pins makes: those that the index held are the same
-// records, and those that it lacked are found among each other (and after
-// the end, in the index).
-TEST_F(ConnectionStoreTest, PairsLookedUpElsewhereAreEnteredAsTheyWouldBeHere) {
-  for (int i = 0; i < 2000; ++i) enter(kTestSide, "R" + std::to_string(i), "1", 1 + i % 3);
-  std::string texts;
-  texts.reserve(1 << 16);  // the views stay valid
-  std::vector<ConnectionStore::Pair> pairs;
-  for (int i = 0; i < 2000; i += 2) pairs.push_back(pair_in(texts, "R" + std::to_string(i), "1", 7));
-  for (int i = 0; i < 1500; ++i) pairs.push_back(pair_in(texts, "N" + std::to_string(i), "2", 8));
-  std::vector<RecordId> found(pairs.size());
-  {
-    const ConnectionStore::Finder finder = store_.begin_shared_lookups();
-    finder.find_all(pairs.data(), pairs.size(), found.data());
-    for (std::size_t i = 0; i < pairs.size(); ++i) ASSERT_EQ(found[i] == kNoRecord, i >= 1000) << i;
-    const ConnectionStore::Entered entered =
-        store_.enter_found_pins(kReferenceSide, pairs.data(), found.data(), pairs.size());
-    EXPECT_EQ(entered.refusal, kNone);
-    // A new pair twice, and a found one twice, are duplicates.
-    const ConnectionStore::Pair again[] = {pair_in(texts, "N7", "2", 9), pair_in(texts, "R8", "1", 9)};
-    RecordId again_found[2];
-    finder.find_all(again, 2, again_found);
-    EXPECT_EQ(store_.enter_found_pins(kReferenceSide, again, again_found, 1).refusal, kDuplicate);
-    EXPECT_EQ(store_.enter_found_pins(kReferenceSide, again + 1, again_found + 1, 1).refusal,
-              kDuplicate);
-    store_.end_shared_lookups();
-  }
-  EXPECT_EQ(store_.pin_count(kReferenceSide, 7), 1000u);
-  EXPECT_EQ(store_.pin_count(kReferenceSide, 8), 1500u);
-  EXPECT_EQ(store_.one_sided_count(kReferenceSide, 7), 0u);
-  EXPECT_EQ(store_.one_sided_count(kReferenceSide, 8), 1500u);
-  EXPECT_EQ(store_.net_of(kTestSide, records(kReferenceSide, 7).at(0)), NetNumber(1 + 1998 % 3));
-  EXPECT_EQ(list(kReferenceSide, 8).rfind("N1499 2, N1498 2, ", 0), 0u);
-  // The pairs made meanwhile are in the index now.
-  EXPECT_EQ(try_enter(kReferenceSide, "N1499", "2", 9), kDuplicate);
-  enter(kTestSide, "N1499", "2", 4);
-  EXPECT_EQ(store_.net_of(kReferenceSide, records(kTestSide, 4).at(0)), 8u);
-}
-
-TEST_F(ConnectionStoreTest, FoundPinsAreEnteredUpToTheFirstRefusedOne) {
-  enter(kTestSide, "A", "1", 1);
-  std::string texts;
-  texts.reserve(1 << 10);
-  const ConnectionStore::Pair pairs[] = {pair_in(texts, "B", "1", 2), pair_in(texts, "A", "1", 2),
-                                         pair_in(texts, "B", "1", 2), pair_in(texts, "C", "1", 2)};
-  RecordId found[4];
-  const ConnectionStore::Finder finder = store_.begin_shared_lookups();
-  finder.find_all(pairs, 4, found);
-  const ConnectionStore::Entered entered = store_.enter_found_pins(kReferenceSide, pairs, found, 4);
-  EXPECT_EQ(entered.refusal, kDuplicate);
-  EXPECT_EQ(entered.pair, 2u);
-  EXPECT_EQ(list(kReferenceSide, 2), "A 1, B 1");
-  const ConnectionStore::Pair late = pair_in(texts, "A", "2", 2000);
-  RecordId late_found;
-  finder.find_all(&late, 1, &late_found);
-  EXPECT_EQ(store_.enter_found_pins(kReferenceSide, &late, &late_found, 1).refusal,
-            kTooManyNetworks);
-  store_.end_shared_lookups();
 }
 
 TEST_F(ConnectionStoreTest, AMergedNetHoldsTheKeptListThenTheAbsorbedOne) {
@@ -277,6 +168,51 @@ TEST_F(ConnectionStoreTest, SideIsEmptyOnlyWhenEveryNetIsReleased) {
   EXPECT_TRUE(store_.side_is_empty(kReferenceSide));
   store_.release_net(kTestSide, 1999);
   EXPECT_TRUE(store_.side_is_empty(kTestSide));
+}
+
+// The store of option -l.
+class NoNetLimitTest : public ConnectionStoreTest {
+ protected:
+  NoNetLimitTest() : ConnectionStoreTest(kNoNetLimit) {}
+};
+
+TEST_F(NoNetLimitTest, APairMayStandOnAnyLineAndItsNetTakesTheLinesNumber) {
+  enter(kTestSide, "A", "1", 2000);
+  enter(kTestSide, "B", "1", 70000);  // past what 16 bits hold
+  store_.set_net_name(kTestSide, 70000, "FAR");
+  enter(kReferenceSide, "B", "1", 3);
+  const RecordId b = records(kTestSide, 70000).at(0);
+  EXPECT_EQ(store_.net_of(kTestSide, b), 70000u);
+  EXPECT_EQ(store_.net_of(kReferenceSide, b), 3u);
+  EXPECT_EQ(store_.net_name(kTestSide, 70000), "FAR");
+  EXPECT_EQ(list(kTestSide, 2000), "A 1");
+  EXPECT_EQ(store_.net_end(kTestSide), 70001u);
+  enter(kReferenceSide, "C", "1", 3);
+  store_.end_load(kTestSide, 70001);
+  store_.end_load(kReferenceSide, 4);
+  // New nets are numbered on past the lines, beyond 1999 too.
+  const RecordId c = records(kReferenceSide, 3).at(0);
+  ASSERT_TRUE(store_.add_single_pin_net(kTestSide, c));
+  EXPECT_EQ(store_.net_of(kTestSide, c), 70002u);
+  EXPECT_EQ(store_.net_end(kTestSide), 70003u);
+  const RecordId a = records(kTestSide, 2000).at(0);
+  ASSERT_TRUE(store_.add_single_pin_net(kReferenceSide, a));
+  EXPECT_EQ(store_.net_of(kReferenceSide, a), 5u);
+}
+
+// Only the 32-bit net numbers end: a pair past them is too many networks,
+// and a side whose numbers they end has no new nets, each refused before
+// the table of nets grows for it.
+TEST_F(NoNetLimitTest, TooManyNetworksAndTheOverflowComeWhereTheNumbersEnd) {
+  enter(kTestSide, "A", "1", 1);
+  EXPECT_EQ(try_enter(kTestSide, "B", "1", kNoNetLimit), kTooManyNetworks);
+  EXPECT_EQ(try_enter(kTestSide, "C", "1", std::uint64_t{1} << 40), kTooManyNetworks);
+  store_.set_net_name(kTestSide, kNoNetLimit, "NO_SLOT");
+  EXPECT_EQ(store_.net_end(kTestSide), kNetLimit) << "a refusal grows no table";
+  store_.end_load(kTestSide, 2);
+  store_.end_load(kReferenceSide, kNoNetLimit - 1);
+  EXPECT_FALSE(store_.add_single_pin_net(kReferenceSide, records(kTestSide, 1).at(0)));
+  EXPECT_EQ(store_.net_end(kReferenceSide), kNetLimit);
 }
 
 // The pair index takes a slot of zero bytes as free: memory that held

@@ -2,10 +2,10 @@
 
 namespace linkdiff {
 
-DifferenceReport::DifferenceReport(common::Output& out, const ConnectionStore& store)
+TextReport::TextReport(common::Output& out, const ConnectionStore& store)
     : out_(out), store_(store) {}
 
-void DifferenceReport::write_header(std::string_view test_name, std::string_view reference_name) {
+void TextReport::begin(std::string_view test_name, std::string_view reference_name) {
   out_.write("Test file:  ");
   out_.write(test_name);
   out_.write(common::kLineEnd);
@@ -15,12 +15,15 @@ void DifferenceReport::write_header(std::string_view test_name, std::string_view
   out_.write(common::kLineEnd);
 }
 
-void DifferenceReport::write_heading(std::string_view heading) {
-  out_.write(heading);
+void TextReport::begin_section(Section section) {
+  static constexpr std::string_view kHeadings[kSections] = {
+      "Missing networks:", "Extra networks:", "Missing connections (opens):",
+      "Extra connections (shorts):"};
+  out_.write(kHeadings[static_cast<int>(section)]);
   out_.write(common::kLineEnd);
 }
 
-void DifferenceReport::write_label(NetLabel label) {
+void TextReport::write_label(NetLabel label) {
   out_.write("  ");
   if (label.is_name) {
     out_.write(label.name);
@@ -33,7 +36,7 @@ void DifferenceReport::write_label(NetLabel label) {
   out_.put('>');
 }
 
-void DifferenceReport::report_whole_net(Side side, NetNumber net) {
+void TextReport::report_whole_net(Side side, NetNumber net) {
   ++entries_;
   if (store_.has_name(side, net)) {
     write_label(NetLabel::of_name(store_.net_name(side, net)));
@@ -44,14 +47,14 @@ void DifferenceReport::report_whole_net(Side side, NetNumber net) {
   out_.write(common::kLineEnd);
 }
 
-void DifferenceReport::report_join(NetLabel left, NetLabel right) {
+void TextReport::report_join(NetLabel left, NetLabel right) {
   ++entries_;
   write_label(left);
   write_label(right);
   out_.write(common::kLineEnd);
 }
 
-void DifferenceReport::write_incomplete_notice() {
+void TextReport::end_incomplete() {
   out_.write(common::kLineEnd);
   out_.write("Error report is incomplete.");
   out_.write(common::kLineEnd);

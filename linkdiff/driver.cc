@@ -29,10 +29,12 @@ constexpr std::string_view kBanner =
 
 constexpr common::ProgramText kProgram = {
     "linkdiff",
-    "usage: linkdiff [-c] [-n] [-oFILE] TEST-FILE REFERENCE-FILE\n"
+    "usage: linkdiff [-c] [-j] [-l] [-n] [-oFILE] TEST-FILE REFERENCE-FILE\n"
     "Compares TEST-FILE with REFERENCE-FILE, two native netlists, and reports\n"
     "the missing and extra networks, the opens and the shorts.\n"
     "  -c         compare names without regard to case\n"
+    "  -j         write the report as one JSON document\n"
+    "  -l         no limit on the number of nets (pairs past line 1999)\n"
     "  -n         record net names that contain '$' too\n"
     "  -oFILE     write the report to FILE instead of standard output\n"
     "Options come before the file names; a REFERENCE-FILE named - is read\n"
@@ -68,6 +70,7 @@ int compare_files(const std::vector<std::string>& args, const common::Streams& i
   while (first_file < args.size() && args[first_file].c_str()[0] == '-') ++first_file;
 
   ReaderSettings settings;
+  ComparisonOptions options;
   File report_file;  // none: the report goes to io.out
   for (std::size_t i = 1; i < first_file; ++i) {
     const std::string& arg = args[i];
@@ -75,6 +78,14 @@ int compare_files(const std::vector<std::string>& args, const common::Streams& i
       case 'c':
       case 'C':
         settings.keep_case = false;
+        break;
+      case 'j':
+      case 'J':
+        options.format = ReportFormat::kJson;
+        break;
+      case 'l':
+      case 'L':
+        options.no_net_limit = true;
         break;
       case 'n':
       case 'N':
@@ -103,7 +114,10 @@ int compare_files(const std::vector<std::string>& args, const common::Streams& i
   const std::string& reference_name = args[first_file + 1];
   File test_file = common::open_input_file(test_name);
   File reference_file = reference_name == "-" ? nullptr : common::open_input_file(reference_name);
-  std::FILE* reference_stream = reference_name == "-" ? io.in : reference_file.get();
+  // A standard input redirected from a directory cannot be opened either.
+  std::FILE* reference_stream = reference_name != "-"       ? reference_file.get()
+                                : common::is_directory(io.in) ? nullptr
+                                                              : io.in;
   std::optional<common::ByteSource> test_bytes;
   std::optional<common::ByteSource> reference_bytes;
   if (test_file != nullptr) test_bytes.emplace(test_file.get(), kInputBufferSize);
@@ -113,7 +127,7 @@ int compare_files(const std::vector<std::string>& args, const common::Streams& i
   const std::uint64_t entries =
       compare_netlists({test_name, test_bytes ? &*test_bytes : nullptr},
                        {reference_name, reference_bytes ? &*reference_bytes : nullptr}, settings,
-                       report.out());
+                       report.out(), options);
   if (!report.close()) report_write_error();
   return entries == 0 ? 0 : 2;
 }

@@ -19,6 +19,10 @@ namespace linkdiff {
 // at the first argument that does not begin with '-'; only the letter after
 // the '-' counts, in either case:
 //   -c      compare without regard to case (a to z read as A to Z);
+//   -j      write the report as one JSON document (json_report.h), and
+//           only once the comparison is complete;
+//   -l      no limit on nets: pairs on any logical line, single-pin nets of
+//           any number, up to where the 32-bit net numbers end;
 //   -n      record net names that contain '$' too;
 //   -oFILE  the report goes to FILE, created at once; a FILE that is the
 //           same regular file as one of the file arguments (also through
@@ -29,7 +33,8 @@ namespace linkdiff {
 // Then exactly two file arguments must remain, the test file and the
 // reference file ("-" reads standard input), else "usage: linkdiff <test
 // file> <reference file>". Then the comparison (comparer.h); a file argument
-// that names a directory cannot be opened ("FILE: cannot open file"), and a
+// that names a directory cannot be opened ("FILE: cannot open file"), nor a
+// "-" whose standard input reads a directory ("-: cannot open file"), and a
 // failed read, of standard input too, is a syntax error at the line where
 // reading stopped.
 //

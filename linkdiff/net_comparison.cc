@@ -5,7 +5,10 @@
 namespace linkdiff {
 
 void remove_equal_nets(ConnectionStore& store) {
-  for (NetNumber test = 1; test < kNetLimit; ++test) {
+  const NetNumber end = store.net_end(kTestSide);
+  constexpr NetNumber kAhead = 16;
+  for (NetNumber test = 1; test < end; ++test) {
+    if (end - test > kAhead) store.prefetch_partner(kTestSide, test + kAhead);
     // A net with a pin that the reference file lacks equals no reference net.
     if (store.is_empty(kTestSide, test) || store.one_sided_count(kTestSide, test) != 0) continue;
     ConnectionStore::Walk walk = store.walk(kTestSide, test);
@@ -28,7 +31,7 @@ void remove_equal_nets(ConnectionStore& store) {
 }
 
 void remove_one_sided_nets(ConnectionStore& store, Side side, DifferenceReport& report) {
-  for (NetNumber net = 1; net < kNetLimit; ++net) {
+  for (NetNumber net = 1; net < store.net_end(side); ++net) {
     // No pin of the net is on the other side when all of them are one-sided.
     if (store.is_empty(side, net) || store.one_sided_count(side, net) != store.pin_count(side, net)) {
       continue;
@@ -41,7 +44,7 @@ void remove_one_sided_nets(ConnectionStore& store, Side side, DifferenceReport& 
 
 void add_single_pin_nets(ConnectionStore& store, Side side) {
   const Side other = other_side(side);
-  for (NetNumber net = 1; net < kNetLimit; ++net) {
+  for (NetNumber net = 1; net < store.net_end(side); ++net) {
     // Only nets with pins that the other side lacks, and only up to the last
     // of those pins.
     ConnectionStore::Walk walk = store.walk(side, net);
@@ -56,7 +59,7 @@ void add_single_pin_nets(ConnectionStore& store, Side side) {
 
 void join_nets(ConnectionStore& store, Side side, DifferenceReport& report) {
   const Side other = other_side(side);
-  for (NetNumber net = 1; net < kNetLimit; ++net) {
+  for (NetNumber net = 1; net < store.net_end(side); ++net) {
     if (store.is_empty(side, net)) continue;
     ConnectionStore::Walk walk = store.walk(side, net);
     RecordId current = walk.next();

@@ -6,10 +6,10 @@
 
 namespace linkdiff {
 
-// The comparison passes. Each sweeps the net numbers 1 to 1999 of one side
-// in ascending order, passing over empty nets, and follows each list from
-// its head. Run in this order, they leave both sides of the store empty and
-// report every difference on the way:
+// The comparison passes. Each sweeps the net numbers 1 to net_end - 1 of one
+// side (connection_store.h) in ascending order, passing over empty nets, and
+// follows each list from its head. Run in this order, they leave both sides
+// of the store empty and report every difference on the way:
 //
 //   remove_equal_nets                  (before the report begins)
 //   remove_one_sided_nets(reference)   Missing networks

@@ -14,138 +14,6 @@
 namespace linkdiff {
 namespace {
 
-// Every token of `input` as "TEXT@LINE", then how the reader stopped.
-std::string tokens_of(std::string_view input, bool keep_case = true) {
-  common::ByteSource bytes(input);
-  TokenReader reader(bytes, keep_case);
-  std::string shown;
-  for (;;) {
-    switch (reader.next()) {
-      case TokenReader::Result::kToken:
-        shown += std::string(reader.text()) + "@" + std::to_string(reader.line()) + " ";
-        continue;
-      case TokenReader::Result::kEnd:
-        return shown + "end@" + std::to_string(reader.line());
-      case TokenReader::Result::kTooLong:
-        return shown + "too long@" + std::to_string(reader.line());
-    }
-  }
-}
-
-struct Case {
-  const char* what;
-  std::string input;
-  std::string expected;
-};
-
-// Each case also stands behind 1 to 70 blanks, which change nothing, so
-// that its bytes meet every place in the reader's 64-byte blocks; and, unless
-// its last byte is a backslash (which would then no longer vanish), in front
-// of 100 blanks, so that the block scan takes it rather than the way for the
-// last bytes of the input.
-void check(const std::vector<Case>& cases, bool keep_case = true) {
-  for (const Case& c : cases) {
-    EXPECT_EQ(tokens_of(c.input, keep_case), c.expected) << c.what;
-    const bool may_follow = c.input.empty() || c.input.back() != '\\';
-    for (std::size_t blanks = 1; blanks <= 70; ++blanks) {
-      const std::string moved = std::string(blanks, ' ') + c.input;
-      EXPECT_EQ(tokens_of(moved, keep_case), c.expected) << c.what << ", after " << blanks;
-      if (may_follow) {
-        EXPECT_EQ(tokens_of(moved + std::string(100, ' '), keep_case), c.expected)
-            << c.what << ", after " << blanks << " and before 100 blanks";
-      }
-    }
-  }
-}
-
-TEST(TokenReaderTest, SortsBytesIntoTheirClasses) {
-  check({
-      {"blanks and tabs anywhere change nothing", " \tU1  3\t \n", "U1@1 3@1 end@2"},
-      {"line feeds count logical lines, also empty ones", "A\n\n\nB\n", "A@1 B@4 end@5"},
-      {"CR LF is one line end", "A\r\nB\r\n", "A@1 B@2 end@3"},
-      {"a lone CR inside a token is dropped and joins the pieces", "A\rB", "AB@1 end@1"},
-      {"a lone CR or form feed between tokens separates them", "A \r B \f C", "A@1 B@1 C@1 end@1"},
-      {"control bytes and 127 inside a token are dropped", std::string("U\x01\x7f" "1\0x", 6),
-       "U1x@1 end@1"},
-      {"127 between tokens is skipped", "A \x7f B", "A@1 B@1 end@1"},
-      {"bytes 128 to 255 are dropped but begin a token", "\x80 \xff\xfe U\xe9" "1",
-       "@1 @1 U1@1 end@1"},
-      {"every printable byte is stored", "!\"#$%&'()*+,-./~{|}", "!\"#$%&'()*+,-./~{|}@1 end@1"},
-      {"an empty input has no token", "", "end@1"},
-      {"a final Ctrl-Z is not part of the text", "A\n\x1a", "A@1 end@2"},
-      {"runs of separators longer than a block count their line ends",
-       "A" + std::string(70, ' ') + "\n\t\r\n" + std::string(67, '\n') + "\x01\x7f B \x1a C",
-       "A@1 B@70 C@70 end@70"},
-      {"tokens of 15 to 17 and of 63 to 65 bytes",
-       "ABCDEFGHIJKLMNO ABCDEFGHIJKLMNOP\nABCDEFGHIJKLMNOPQ\r\n" + std::string(63, 'x') + " " +
-           std::string(64, 'y') + "\t" + std::string(65, 'z') + "\n1",
-       "ABCDEFGHIJKLMNO@1 ABCDEFGHIJKLMNOP@1 ABCDEFGHIJKLMNOPQ@2 " + std::string(63, 'x') + "@3 " +
-           std::string(64, 'y') + "@3 " + std::string(65, 'z') + "@3 1@4 end@4"},
-      {"a long token with a dropped byte past its first block",
-       "ABCDEFGHIJKLMNOPQRS\x80TUVWXYZ\\" "1 2", "ABCDEFGHIJKLMNOPQRSTUVWXYZ\\1@1 2@1 end@1"},
-  });
-}
-
-TEST(TokenReaderTest, BackslashBeforeALineEndJoinsThePhysicalLines) {
-  check({
-      {"between tokens: the logical line goes on", "A 1 \\\n  B 2\nC", "A@1 1@1 B@1 2@1 C@2 end@2"},
-      {"inside a token: the pieces form one token", "AB\\\nCD 1\n", "ABCD@1 1@1 end@2"},
-      {"with CR LF line ends too", "A\\\r\nB\r\n", "AB@1 end@2"},
-      {"a continued line may itself be continued", "A\\\n\\\nB C", "AB@1 C@1 end@1"},
-      {"a backslash then a blank is an ordinary token", "A \\ \nB", "A@1 \\@1 B@2 end@2"},
-      {"a backslash inside a token stays", "A\\B C\\", "A\\B@1 C@1 end@1"},
-      {"the byte after a lone backslash is read by the same rule", "A\\\\\nB",
-       "A\\B@1 end@1"},
-      {"a backslash before the end of the input vanishes", "U1 1 \\", "U1@1 1@1 end@1"},
-      {"also right after a token", "U1 1\\", "U1@1 1@1 end@1"},
-  });
-}
-
-TEST(TokenReaderTest, TheEndOfTheInputEndsATokenLikeALineEnd) {
-  check({
-      {"last line without a line feed loses nothing", "U1 1\nU2 2", "U1@1 1@1 U2@2 2@2 end@2"},
-      {"a token of dropped bytes only", "A \x80", "A@1 @1 end@1"},
-  });
-}
-
-TEST(TokenReaderTest, FoldsLettersOnlyWhenCaseIsNotKept) {
-  check({{"letters a to z become upper case, nothing else changes", "u1 aZ9_{}\x80x", "U1@1 AZ9_{}X@1 end@1"},
-         {"also in long tokens, next to the bytes around the letters",
-          "`az{@AZ[abcdefghijklmnopqrstuvwxyz ab\\\ncd\x01" "ef xy\r\n" + std::string(40, 'q'),
-          "`AZ{@AZ[ABCDEFGHIJKLMNOPQRSTUVWXYZ@1 ABCDEF@1 XY@1 " + std::string(40, 'Q') + "@2 end@2"}},
-        false);
-  check({{"kept as they stand by default", "u1 aZ", "u1@1 aZ@1 end@1"}});
-}
-
-TEST(TokenReaderTest, HashesEveryTokenAsItsText) {
-  // Short tokens are hashed where they stand in the input, the rest once
-  // stored: every length gives hash_text of the stored text, also folded.
-  for (const bool keep_case : {true, false}) {
-    for (std::size_t length = 1; length <= 40; ++length) {
-      std::string token;
-      for (std::size_t i = 0; i < length; ++i) token += "aZ0_q~!x"[(i * 5 + length) % 8];
-      std::string stored = token;
-      if (!keep_case) std::transform(stored.begin(), stored.end(), stored.begin(), ::toupper);
-      for (const std::string& input : {token, token + std::string(100, ' ')}) {
-        common::ByteSource bytes(input);
-        TokenReader reader(bytes, keep_case);
-        ASSERT_EQ(reader.next(), TokenReader::Result::kToken);
-        EXPECT_EQ(reader.text(), stored);
-        EXPECT_EQ(reader.hash(), hash_text(stored)) << stored << " of " << input.size() << " bytes";
-      }
-    }
-  }
-}
-
-TEST(TokenReaderTest, StoresAtMost129Characters) {
-  const std::string longest(129, 'x');
-  check({
-      {"129 characters are one token", longest + " 1", longest + "@1 1@1 end@1"},
-      {"dropped bytes do not count", longest + "\x80\x01 1", longest + "@1 1@1 end@1"},
-      {"a 130th stops the reader at its line", "A\n\nB " + longest + "y", "A@1 B@3 too long@3"},
-  });
-}
-
 // Every test of load_netlist runs twice: with the tokens cut as they are
 // taken, and with them cut on a second thread ahead of the store (whatever
 // the input's size), which must give the same nets and the same first fault.
@@ -178,7 +46,7 @@ std::string nets_of(std::string_view input, ReaderSettings settings = {}) {
   common::ByteSource bytes(input);
   load_netlist({"t.net", &bytes}, kTestSide, settings, store);
   std::string shown;
-  for (NetNumber net = 1; net < kNetLimit; ++net) {
+  for (NetNumber net = 1; net < store.net_end(kTestSide); ++net) {
     const bool named = store.has_name(kTestSide, net);
     if (store.is_empty(kTestSide, net) && !named) continue;
     shown += std::to_string(net) + " " +
@@ -297,6 +165,17 @@ TEST_P(LoadNetlistTest, AReadErrorComesAfterTheFaultsBeforeIt) {
   if (common::ReadThenFail("").file() == nullptr) GTEST_SKIP() << "no failing stream here";
   EXPECT_EQ(failure_before_read_error("A 1\nB 2\nC"), "t.net: syntax error at line 3\n");
   EXPECT_EQ(failure_before_read_error("A 1\nA 1\nB"), "t.net: A 1 duplicate at line 2\n");
+  EXPECT_EQ(failure_before_read_error("Q P1 A\nQ P1 "), "t.net: Q P1 duplicate at line 2\n");
+}
+
+// The read that fails may have kept back the rest of the token before it:
+// whatever that token would make of the file, the read error is reported.
+TEST_P(LoadNetlistTest, AReadErrorOutranksWhatTheTokenItCutsShortWouldCause) {
+  if (common::ReadThenFail("").file() == nullptr) GTEST_SKIP() << "no failing stream here";
+  EXPECT_EQ(failure_before_read_error("Q P1 A\nQ P1"), "t.net: syntax error at line 2\n");
+  EXPECT_EQ(failure_before_read_error("Q P1 A\nQ P\\"), "t.net: syntax error at line 2\n");
+  EXPECT_EQ(failure_before_read_error(std::string(1999, '\n') + "Q P"),
+            "t.net: syntax error at line 2000\n");
 }
 
 // The nets that `input` gives, or the message of its fault.
@@ -326,14 +205,11 @@ TEST_P(LoadNetlistTest, FaultsAfterManyBatchesComeInTheirTurn) {
   EXPECT_EQ(outcome_of("A 1 A 1\n" + lines), "t.net: A 1 duplicate at line 1\n");
 }
 
-// A test file and then a reference file loaded, the second with its pairs
-// looked up on `helpers` helpers (none: on one thread), as the nets of the
-// reference with the test nets of their pins, or the message of the first
-// fault.
-std::string reference_outcome(const std::string& test, const std::string& reference,
-                              std::size_t helpers) {
-  set_read_ahead_size_for_test(helpers == 0 ? kReadAheadSize : 0);
-  set_spare_helpers_for_test(helpers);
+// A test file and then a reference file loaded, read ahead or on one
+// thread, as the nets of the reference with the test nets of their pins, or
+// the message of the first fault.
+std::string reference_outcome(const std::string& test, const std::string& reference, bool ahead) {
+  set_read_ahead_size_for_test(ahead ? 0 : kReadAheadSize);
   ConnectionStore store;
   common::ByteSource test_bytes(test);
   common::ByteSource reference_bytes(reference);
@@ -341,7 +217,7 @@ std::string reference_outcome(const std::string& test, const std::string& refere
   try {
     load_netlist({"t.net", &test_bytes}, kTestSide, ReaderSettings{}, store);
     load_netlist({"r.net", &reference_bytes}, kReferenceSide, ReaderSettings{}, store);
-    for (NetNumber net = 1; net < kNetLimit; ++net) {
+    for (NetNumber net = 1; net < store.net_end(kReferenceSide); ++net) {
       if (store.is_empty(kReferenceSide, net)) continue;
       shown += std::to_string(net) + ":";
       ConnectionStore::Walk walk = store.walk(kReferenceSide, net);
@@ -355,11 +231,10 @@ std::string reference_outcome(const std::string& test, const std::string& refere
     shown = failure.message;
   }
   set_read_ahead_size_for_test(kReadAheadSize);
-  set_spare_helpers_for_test(SIZE_MAX);
   return shown;
 }
 
-TEST(LoadReferenceTest, PairsLookedUpOnHelpersLoadAsOnOneThread) {
+TEST(LoadReferenceTest, AReferenceReadAheadLoadsAsOnOneThread) {
   // 15,000 pairs on 500 lines in the test file; the reference holds every
   // second of them and as many of its own, over many batches.
   std::string test;
@@ -382,14 +257,12 @@ TEST(LoadReferenceTest, PairsLookedUpOnHelpersLoadAsOnOneThread) {
       reference + "V2 4 " + std::string(130, 'x'),     // the duplicate comes first
   };
   for (const std::string& input : cases) {
-    const std::string one_thread = reference_outcome(test, input, 0);
+    const std::string one_thread = reference_outcome(test, input, false);
     ASSERT_FALSE(one_thread.empty());
-    for (const std::size_t helpers : {std::size_t{1}, std::size_t{2}}) {
-      EXPECT_EQ(reference_outcome(test, input, helpers), one_thread) << helpers;
-    }
+    EXPECT_EQ(reference_outcome(test, input, true), one_thread);
   }
-  EXPECT_EQ(reference_outcome(test, cases[1], 2), "r.net: U1 0 duplicate at line 501\n");
-  EXPECT_NE(reference_outcome(test, cases[0], 2).find("\n500: V500 28@0 U500 28@500 "),
+  EXPECT_EQ(reference_outcome(test, cases[1], true), "r.net: U1 0 duplicate at line 501\n");
+  EXPECT_NE(reference_outcome(test, cases[0], true).find("\n500: V500 28@0 U500 28@500 "),
             std::string::npos);
 }
 

@@ -54,12 +54,24 @@ bool is_ipc_test_record(std::string_view line) {
   return line[26] == '-' || line[26] == ' ';
 }
 
-// IPC-D-356: comment and parameter records first, at least one, and after
-// them a test record in its columns.
+// A line of blanks only, or an empty one.
+bool is_blank_line(std::string_view line) {
+  return line.find_first_not_of(' ') == std::string_view::npos;
+}
+
+// IPC-D-356: comment and parameter records first, at least one (blank lines
+// among them aside), and after them a test record in its columns.
 bool ipc_d356_records(const InputStart& start) {
   std::size_t i = 0;
-  while (i < start.lines.size() && is_ipc_header_record(start.lines[i])) ++i;
-  return i > 0 && i < start.lines.size() && is_ipc_test_record(start.lines[i]);
+  std::size_t headers = 0;
+  for (; i < start.lines.size(); ++i) {
+    if (is_ipc_header_record(start.lines[i])) {
+      ++headers;
+    } else if (!is_blank_line(start.lines[i])) {
+      break;
+    }
+  }
+  return headers > 0 && i < start.lines.size() && is_ipc_test_record(start.lines[i]);
 }
 
 

@@ -40,6 +40,8 @@ TEST(FormatDetectTest, TellsEachSignatureAndNothingElse) {
       {"P  CODE 00\nP  UNITS CUST 0\n" + kIpcVia, InputFormat::kIpcD356},
       {"C  IPC-D-356 Netlist\r\nC\r\nC  \r\nP  JOB   LED.pcb\r\n" + kIpcPin, InputFormat::kIpcD356},
       {"P  CODE 00\n327" + kIpcPin.substr(3), InputFormat::kIpcD356},
+      {"\nC  header\n  \nP  CODE 00\n\n" + kIpcPin, InputFormat::kIpcD356},  // blank lines aside
+      {"\n \n" + kIpcPin, none},
       {"tEDAx v1\nbegin netlist v1 x\n", InputFormat::kTedax},
       {"# by hand\r\n\n  tEDAx\tv1\r\n", InputFormat::kTedax},
       {"PROTEL NETLIST 2.0\r\n[\r\nDESIGNATOR\r\n", InputFormat::kProtel},

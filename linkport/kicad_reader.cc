@@ -17,8 +17,32 @@ namespace {
 // Whether `text` is the word `word`.
 template <std::size_t N>
 bool is(std::string_view text, const char (&word)[N]) {
-  return text.size() == N - 1 && std::memcmp(text.data(), word, N - 1) == 0;
+  if (text.size() != N - 1) return false;
+  for (std::size_t i = 0; i + 1 < N; ++i) {
+    if (text[i] != word[i]) return false;
+  }
+  return true;
 }
+
+constexpr unsigned char kCtrlZ = 26;
+
+// What a byte is to the lexer, looked up in one table.
+enum : unsigned char { kWhite = 1, kEndsAtom = 2, kEndsFastString = 4 };
+struct ByteClasses {
+  unsigned char of[256] = {};
+  constexpr ByteClasses() {
+    for (int c = '\t'; c <= '\r'; ++c) of[c] = kWhite | kEndsAtom;
+    of[static_cast<unsigned char>(' ')] = kWhite | kEndsAtom;
+    of[static_cast<unsigned char>('(')] = kEndsAtom;
+    of[static_cast<unsigned char>(')')] = kEndsAtom;
+    of[static_cast<unsigned char>('"')] = kEndsAtom | kEndsFastString;
+    of[static_cast<unsigned char>('\\')] = kEndsFastString;
+    of[static_cast<unsigned char>('\n')] |= kEndsFastString;
+    of[static_cast<unsigned char>('\r')] |= kEndsFastString;
+    of[kCtrlZ] = kEndsAtom | kEndsFastString;  // for the fast paths, which leave it to get()
+  }
+};
+constexpr ByteClasses kClasses{};
 
 // The tokens of an s-expression file, one at a time, with the line on which
 // each begins. Tokens are mostly found in the input's buffer itself: white
@@ -50,7 +74,7 @@ class Lexer {
     }
     if (c == '"') {
       const unsigned char* q = p + 1;
-      while (q < end && *q != '"' && *q != '\\' && *q != '\n' && *q != '\r' && *q != kCtrlZ) ++q;
+      while (q < end && (kClasses.of[*q] & kEndsFastString) == 0) ++q;
       if (q < end && *q == '"') {
         text_view_ = view(p + 1, q);
         in_.skip_to(q + 1);
@@ -61,7 +85,7 @@ class Lexer {
       return Token::kAtom;
     }
     const unsigned char* q = p;
-    while (q < end && !ends_atom(*q) && *q != kCtrlZ) ++q;
+    while (q < end && (kClasses.of[*q] & kEndsAtom) == 0) ++q;
     if (q < end && *q != kCtrlZ) {
       text_view_ = view(p, q);
       in_.skip_to(q);
@@ -113,11 +137,10 @@ class Lexer {
   std::uint64_t last_line() const { return ended_line_ && line_ > 1 ? line_ - 1 : line_; }
 
  private:
-  static constexpr unsigned char kCtrlZ = 26;
 
-  static bool is_white_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+  static bool is_white_space(unsigned char c) { return (kClasses.of[c] & kWhite) != 0; }
   static bool ends_atom(unsigned char c) {
-    return is_white_space(c) || c == '(' || c == ')' || c == '"';
+    return (kClasses.of[c] & kEndsAtom) != 0 && c != kCtrlZ;
   }
   static std::string_view view(const unsigned char* begin, const unsigned char* end) {
     return std::string_view(reinterpret_cast<const char*>(begin),
@@ -302,15 +325,39 @@ class KicadReader {
     }
   }
 
+  // A field's value, kept past the next token: short ones (every valid
+  // component and pin) in place, longer ones on the heap.
+  class Value {
+   public:
+    void clear() { size_ = 0; }
+    void assign(std::string_view text) {
+      size_ = text.size();
+      if (size_ <= sizeof(small_)) {
+        if (size_ > 0) std::memcpy(small_, text.data(), size_);
+      } else {
+        large_.assign(text);
+      }
+    }
+    std::string_view view() const {
+      return size_ <= sizeof(small_) ? std::string_view(small_, size_) : std::string_view(large_);
+    }
+
+   private:
+    char small_[40];
+    std::size_t size_ = 0;
+    std::string large_;
+  };
+
   // The value of a field such as (name X), whose head has been read, into
   // `value`; the rest of the field is passed over. (name) gives the empty
   // text.
-  void read_value(std::string& value) {
+  void read_value(Value& value) {
     value.clear();
     switch (next()) {
       case Token::kAtom:
         value.assign(lexer_.text());
         skip_rest();
+        return;
         return;
       case Token::kClose:
         return;
@@ -328,8 +375,9 @@ class KicadReader {
       if (is(field, "name")) {
         const std::uint64_t line = lexer_.token_line();
         read_value(name_);
-        unconnected = name_.size() >= 13 && std::memcmp(name_.data(), "unconnected-(", 13) == 0;
-        if (!unconnected) nets_.name_net(name_, line);
+        const std::string_view name = name_.view();
+        unconnected = name.substr(0, 13) == "unconnected-(";
+        if (!unconnected) nets_.name_net(name, line);
         return true;
       }
       if (is(field, "node")) {
@@ -363,12 +411,12 @@ class KicadReader {
       return false;
     });
     if (!has_ref || !has_pin) syntax_error(line);
-    if (!unconnected) nets_.add_pin(ref_, pin_, line);
+    if (!unconnected) nets_.add_pin(ref_.view(), pin_.view(), line);
   }
 
   Lexer lexer_;
   BlockNets nets_;
-  std::string name_, ref_, pin_;
+  Value name_, ref_, pin_;
 };
 
 }  // namespace

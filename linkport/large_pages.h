@@ -9,6 +9,9 @@
 
 #ifdef __linux__
 #include <sys/mman.h>
+#ifdef MADV_HUGEPAGE
+#define LINKPORT_LARGE_PAGES 1
+#endif
 #endif
 
 namespace linkport {
@@ -17,8 +20,9 @@ namespace linkport {
 // of 2 MiB or more is aligned to 2 MiB and, on Linux, marked for transparent
 // large pages: the system then makes its memory 2 MiB at a time instead of
 // 4 KiB, and the page faults of a table of many megabytes, which otherwise
-// cost more than filling it, nearly vanish. Smaller blocks come from the
-// ordinary allocator. The mark is only a hint; without it all works the same.
+// cost more than filling it, nearly vanish. Smaller blocks, and every block
+// on other systems, come from the ordinary allocator. The mark is only a
+// hint; without it all works the same.
 template <typename T>
 class LargePageAllocator {
  public:
@@ -33,21 +37,26 @@ class LargePageAllocator {
       throw std::bad_alloc();
     }
     const std::size_t bytes = count * sizeof(T);
-    if (bytes < kLargePage) return static_cast<T*>(::operator new(bytes));
-    void* block = std::aligned_alloc(kLargePage, rounded(bytes));
-    if (block == nullptr) throw std::bad_alloc();
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    (void)madvise(block, rounded(bytes), MADV_HUGEPAGE);
+#ifdef LINKPORT_LARGE_PAGES
+    if (is_large(bytes)) {
+      void* block = std::aligned_alloc(kLargePage, rounded(bytes));
+      if (block == nullptr) throw std::bad_alloc();
+      (void)madvise(block, rounded(bytes), MADV_HUGEPAGE);
+      return static_cast<T*>(block);
+    }
 #endif
-    return static_cast<T*>(block);
+    return static_cast<T*>(::operator new(bytes));
   }
 
   void deallocate(T* block, std::size_t count) {
-    if (count * sizeof(T) < kLargePage) {
-      ::operator delete(block);
-    } else {
+#ifdef LINKPORT_LARGE_PAGES
+    if (is_large(count * sizeof(T))) {
       std::free(block);
+      return;
     }
+#endif
+    (void)count;
+    ::operator delete(block);
   }
 
   template <typename U>
@@ -61,6 +70,7 @@ class LargePageAllocator {
 
  private:
   static constexpr std::size_t kLargePage = std::size_t{1} << 21;
+  static bool is_large(std::size_t bytes) { return bytes >= kLargePage; }
   static std::size_t rounded(std::size_t bytes) {
     return (bytes + kLargePage - 1) / kLargePage * kLargePage;
   }

@@ -28,6 +28,13 @@ namespace linkport {
 // one pin per record, mostly new ones, in a table larger than the caches:
 // waiting for each slot in turn took more time than the rest of a
 // conversion.)
+//
+// Where a new name would stand more than kProbeLimit slots past its first
+// (names made to collide by someone who knew the key, or bad luck), the
+// index draws a fresh key and files its names again; where it did so already
+// since the table last grew, it grows instead. So every lookup stays
+// constant time, amortised, on every input. The numbers never depend on the
+// key.
 class NameIndex {
  public:
   struct Entered {
@@ -37,8 +44,13 @@ class NameIndex {
 
   explicit NameIndex(const common::HashKey& key = common::run_hash_key()) : key_(key) {}
 
-  // The keyed hash by which `name` is spread.
+  static constexpr std::size_t kProbeLimit = 128;
+
+  // The keyed hash by which `name` is spread, under the index's current key.
   std::uint64_t hash(std::string_view name) const { return common::hash_text(name, key_); }
+  // How often the index has drawn a fresh key: a hash taken when this was
+  // different is no longer the name's hash.
+  std::uint32_t keying() const { return keying_; }
 
   // Asks for the memory of the first slot of a name with hash `hash`.
   void prefetch(std::uint64_t hash) const {
@@ -69,9 +81,14 @@ class NameIndex {
 
   // The slot of `name` (with hash `hash`), or the empty slot where it would go.
   std::size_t slot_of(std::string_view name, std::uint64_t hash) const;
-  void grow();
+  // Files every name again in a table of `size` slots.
+  void refile(std::size_t size);
+  void grow() { refile(slots_.empty() ? 64 : slots_.size() * 2); }
+  void rekey();
 
   common::HashKey key_;
+  std::uint32_t keying_ = 0;
+  bool rekeyed_since_growth_ = false;
   PinVector<char> bytes_;                // every string entered, one after the other
   PinVector<std::uint64_t> ends_{0};     // where string n begins: ends_[n]; ends: ends_[n + 1]
   PinVector<std::uint64_t> hashes_;      // of each string, for growing the table

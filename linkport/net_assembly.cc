@@ -1,5 +1,8 @@
 #include "linkport/net_assembly.h"
 
+#include <cstring>
+
+#include "common/text_hash.h"
 #include "linkport/failures.h"
 #include "linkport/text_fields.h"
 
@@ -23,15 +26,23 @@ std::string_view cleaned(std::string_view raw, std::string& scratch) {
   return scratch;
 }
 
+// Whether `text` may be written as a component or pin as it stands.
+bool is_plain_part(std::string_view text) {
+  if (text.empty() || text.size() > kMaxWidePartLength) return false;
+  for (const char c : text) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 33 || byte > 126) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string_view checked_part(std::string_view raw, std::string& scratch, std::uint64_t line) {
+  // Mostly the text needs no cleaning: a blank is no byte of a plain part.
+  if (is_plain_part(raw)) return raw;
   const std::string_view text = cleaned(raw, scratch);
-  if (text.empty() || text.size() > kMaxWidePartLength) syntax_error(line);
-  for (const char c : text) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (byte < 33 || byte > 126) syntax_error(line);
-  }
+  if (!is_plain_part(text)) syntax_error(line);
   return text;
 }
 
@@ -49,12 +60,15 @@ const PinRegistry::Queued* PinRegistry::queue(std::string_view component, std::s
                                                std::uint64_t line, std::string_view net) {
   Queued& queued = ring_[(head_ + count_) % (kAhead + 1)];
   ++count_;
-  queued.key.assign(component);
-  queued.key += ' ';
-  queued.key.append(pin);
-  queued.hash = pins_.hash(queued.key);
+  std::memcpy(queued.key_bytes, component.data(), component.size());
+  queued.key_bytes[component.size()] = ' ';
+  std::memcpy(queued.key_bytes + component.size() + 1, pin.data(), pin.size());
+  queued.component_size = static_cast<std::uint8_t>(component.size());
+  queued.key_size = static_cast<std::uint8_t>(component.size() + 1 + pin.size());
+  queued.hash = pins_.hash(queued.key());
+  queued.keying = pins_.keying();
   queued.line = line;
-  queued.net.assign(net);
+  if (!net.empty() || !queued.net.empty()) queued.net.assign(net);
   pins_.prefetch(queued.hash);
   return count_ > kAhead ? dequeue() : nullptr;
 }
@@ -68,19 +82,23 @@ const PinRegistry::Queued* PinRegistry::dequeue() {
 }
 
 PinRegistry::Placed PinRegistry::place(const Queued& queued, std::uint32_t net) {
-  const NameIndex::Entered entered = pins_.enter(queued.key, queued.hash);
-  if (entered.is_new) nets_.push_back(net);
+  // The index may have drawn a fresh key while the pin waited.
+  const std::uint64_t hash =
+      queued.keying == pins_.keying() ? queued.hash : pins_.hash(queued.key());
+  const NameIndex::Entered entered = pins_.enter(queued.key(), hash);
+  if (entered.is_new) {
+    nets_.push_back(net);
+    component_sizes_.push_back(queued.component_size);
+  }
   return {entered.number, nets_[entered.number], entered.is_new};
 }
 
 std::string_view PinRegistry::component(std::uint32_t pin) const {
-  const std::string_view key = pins_.name(pin);
-  return key.substr(0, key.find(' '));
+  return pins_.name(pin).substr(0, component_sizes_[pin]);
 }
 
 std::string_view PinRegistry::pin(std::uint32_t pin) const {
-  const std::string_view key = pins_.name(pin);
-  return key.substr(key.find(' ') + 1);
+  return pins_.name(pin).substr(component_sizes_[pin] + 1u);
 }
 
 void PinRegistry::warn_two_nets(std::uint64_t line, std::uint32_t pin, std::string_view first,
@@ -211,7 +229,8 @@ void ScatteredNets::place(const PinRegistry::Queued& queued) {
   }
   const std::string_view first = nets_.name(placed.net);
   if (first == net) return;
-  const std::uint32_t tag = static_cast<std::uint32_t>(nets_.hash(net)) | 1;
+  const std::uint32_t tag =
+      static_cast<std::uint32_t>(common::hash_text(net, common::run_hash_key())) | 1;
   if (warned_[placed.pin] == tag) return;
   warned_[placed.pin] = tag;
   registry_.warn_two_nets(queued.line, placed.pin, first, net);

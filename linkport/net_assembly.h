@@ -31,8 +31,10 @@ namespace linkport {
 // pin that its net names again is written once, without a word. A pin that a
 // later net names again stays on the net that named it first, with
 // "warning: line N: pin COMP PIN is on nets FIRST and OTHER, kept on the
-// first" on `warnings` (flushed at once): N is the later line. So nothing is
-// written that the comparer would take for a duplicate pair.
+// first" on `warnings` (flushed at once): N is the later line. The warning
+// comes once for each pin and net that names it again (for scattered
+// records: until another net names the pin). So nothing is written that the
+// comparer would take for a duplicate pair.
 //
 // Memory grows with the distinct pins kept (each held once, with its net)
 // and never with anything else; each call takes constant time on average.
@@ -58,10 +60,16 @@ class PinRegistry {
 
   // A pin on its way to being placed, with what its reader said of it.
   struct Queued {
-    std::string key;  // "COMPONENT PIN"; a checked component holds no blank
+    // "COMPONENT PIN"; a checked component holds no blank.
+    char key_bytes[2 * kMaxWidePartLength + 1];
+    std::uint8_t key_size = 0;
+    std::uint8_t component_size = 0;
     std::uint64_t hash = 0;
+    std::uint32_t keying = 0;  // NameIndex::keying() when the hash was taken
     std::uint64_t line = 0;
     std::string net;  // the net's name, for formats whose records name it
+
+    std::string_view key() const { return std::string_view(key_bytes, key_size); }
   };
   static constexpr std::size_t kAhead = 16;
 
@@ -101,6 +109,7 @@ class PinRegistry {
   common::Output& warnings_;
   NameIndex pins_;
   PinVector<std::uint32_t> nets_;
+  PinVector<std::uint8_t> component_sizes_;
   // One more than kAhead, so that the pin that leaves stays where it is
   // until the next call.
   Queued ring_[kAhead + 1];
@@ -174,7 +183,7 @@ class ScatteredNets {
   std::vector<std::uint32_t> first_;   // per net: its first pin
   std::vector<std::uint32_t> last_;    // per net: its last pin
   PinVector<std::uint32_t> next_;    // per pin: the next pin of its net
-  PinVector<std::uint32_t> warned_;  // per pin: the keyed hash (made odd) of the last net that warned, or 0
+  PinVector<std::uint32_t> warned_;  // per pin: the run key's hash (made odd) of the last net that warned, or 0
   std::string component_scratch_, pin_scratch_, name_scratch_;
 };
 

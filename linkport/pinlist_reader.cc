@@ -2,13 +2,12 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <deque>
-#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/text_index.h"
 #include "linkport/failures.h"
 #include "linkport/text_fields.h"
 
@@ -63,100 +62,6 @@ class Pin {
 struct Net {
   std::string_view name;  // inside the reader's names
   std::vector<Pin> pins;
-};
-
-// Finds a net by its name. Open addressing over a power-of-two table of
-// (hash, net) slots, grown to keep it at most half full, so that a lookup
-// mostly reads one slot and compares one name.
-class NetIndex {
- public:
-  static constexpr std::size_t kAbsent = std::numeric_limits<std::size_t>::max();
-
-  NetIndex() : slots_(std::size_t{1} << kInitialBits) {}
-
-  static std::uint64_t hash(std::string_view text) {
-    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
-    std::uint64_t h = text.size() * kMultiplier;
-    const char* p = text.data();
-    std::size_t left = text.size();
-    for (; left >= 8; left -= 8, p += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, p, 8);
-      h = (h ^ word) * kMultiplier;
-      h ^= h >> 29;
-    }
-    if (left > 0) {
-      // The last bytes, read without a copy: with 8 or more before them,
-      // as the word that ends the text, which overlaps the last one taken.
-      std::uint64_t word;
-      if (text.size() >= 8) {
-        std::memcpy(&word, text.data() + text.size() - 8, 8);
-      } else if (left >= 4) {
-        std::uint32_t low, high;
-        std::memcpy(&low, p, 4);
-        std::memcpy(&high, p + left - 4, 4);
-        word = low | static_cast<std::uint64_t>(high) << 32;
-      } else {
-        word = static_cast<unsigned char>(p[0]) |
-               static_cast<std::uint64_t>(static_cast<unsigned char>(p[left / 2])) << 8 |
-               static_cast<std::uint64_t>(static_cast<unsigned char>(p[left - 1])) << 16;
-      }
-      h = (h ^ word) * kMultiplier;
-      h ^= h >> 29;
-    }
-    return h * kMultiplier;
-  }
-
-  // The net whose name is `name` (its hash `h`), with `name_of(net)` giving
-  // each kept net's name, or kAbsent.
-  template <typename NameOf>
-  std::size_t find(std::string_view name, std::uint64_t h, const NameOf& name_of) const {
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = home(h);; i = (i + 1) & mask) {
-      const Slot& slot = slots_[i];
-      if (slot.net == kAbsent) return kAbsent;
-      if (slot.hash == h && name_of(slot.net) == name) return slot.net;
-    }
-  }
-
-  // Files `net` under hash `h`; the name must not be filed yet.
-  void add(std::uint64_t h, std::size_t net) {
-    if (2 * (used_ + 1) > slots_.size()) grow();
-    place(h, net);
-    ++used_;
-  }
-
- private:
-  static constexpr int kInitialBits = 10;
-
-  struct Slot {
-    std::uint64_t hash = 0;
-    std::size_t net = kAbsent;
-  };
-
-  void place(std::uint64_t h, std::size_t net) {
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t i = home(h);
-    while (slots_[i].net != kAbsent) i = (i + 1) & mask;
-    slots_[i] = Slot{h, net};
-  }
-
-  // A hash's first slot, from its top bits: the multiplies mix the most
-  // into those.
-  std::size_t home(std::uint64_t h) const { return static_cast<std::size_t>(h >> (64 - bits_)); }
-
-  void grow() {
-    ++bits_;
-    std::vector<Slot> old(2 * slots_.size());
-    old.swap(slots_);
-    for (const Slot& slot : old) {
-      if (slot.net != kAbsent) place(slot.hash, slot.net);
-    }
-  }
-
-  int bits_ = kInitialBits;  // slots_ holds 2 to this power
-  std::vector<Slot> slots_;
-  std::size_t used_ = 0;
 };
 
 class PinListReader {
@@ -238,13 +143,10 @@ class PinListReader {
   // copies nothing: the index names nets, and each net a name kept in
   // `names_`.
   Net& net_named(std::string_view name) {
-    const std::uint64_t h = NetIndex::hash(name);
-    const std::size_t found =
-        net_index_.find(name, h, [this](std::size_t net) { return nets_[net].name; });
-    if (found != NetIndex::kAbsent) return nets_[found];
-    const std::string_view kept = names_.emplace_back(name);
-    net_index_.add(h, nets_.size());
-    return nets_.emplace_back(Net{kept, {}});
+    const std::size_t net = net_index_.find_or_add(
+        name, nets_.size(), [this](std::size_t kept) { return nets_[kept].name; });
+    if (net == nets_.size()) nets_.push_back(Net{names_.emplace_back(name), {}});
+    return nets_[net];
   }
 
   void warn_unnumbered(std::string_view net) {
@@ -285,7 +187,7 @@ class PinListReader {
   std::vector<Part> components_;
   std::vector<Net> nets_;
   std::deque<std::string> names_;  // never moved, so views of them stay valid
-  NetIndex net_index_;
+  common::TextIndex net_index_;
 };
 
 }  // namespace

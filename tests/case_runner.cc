@@ -8,10 +8,17 @@
 //                    --program linkport=PATH FILE.case...
 //
 // With --windows the programs are Windows executables, started through the
-// launcher (such as wine64) when one is given: only the program runs are
+// launcher (such as Wine's wine64) when one is given: only the program runs are
 // registered, every line feed of an expected text that does not follow a
 // carriage return stands for CR LF, and the cases marked "not on windows"
 // are skipped with their reason.
+//
+// Every case of the comparer that ends in a report or a failure has a JSON
+// twin as well (has_json_twin): the same run in-process with -j, whose
+// document must hold the entries of the case's text report, and which must
+// write nothing to the report stream where the case fails. Every one whose
+// text report is complete has a twin with -l (has_no_limit_twin), which must
+// give exactly what the case expects.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,6 +41,7 @@
 
 #include "common/program_run.h"
 #include "common/version.h"
+#include "fuzz/report_model.h"
 #include "linkdiff/driver.h"
 #include "linkport/driver.h"
 #include "tests/test_support.h"
@@ -452,6 +460,115 @@ class CaseTest : public ::testing::Test {
   bool in_process_;
 };
 
+// The file that a comparer's case sends its report to with -o (the last one
+// given), or "" for standard output.
+std::string report_file_of(const Case& c) {
+  std::string name;
+  for (std::size_t i = 1; i < c.args.size() && c.args[i].c_str()[0] == '-'; ++i) {
+    if (c.args[i][1] == 'o' || c.args[i][1] == 'O') name = c.args[i].substr(2);
+  }
+  return name;
+}
+
+// The text report that the case expects, when it expects one where the JSON
+// twin's document can be read too.
+std::optional<std::string> expected_report(const Case& c) {
+  const std::string file = report_file_of(c);
+  if (file.empty()) return c.expected_stdout;
+  for (const auto& [name, bytes] : c.expected_files) {
+    if (name == file) return bytes;
+  }
+  return std::nullopt;
+}
+
+// Whether a comparer's case has a JSON twin: the same run with -j in front
+// of its options. --help and --version answer only alone, and a case that
+// asks for JSON itself or whose standard output is not captured is left out.
+bool has_json_twin(const Case& c) {
+  if (c.args[0] != "linkdiff" || c.stdout_path || c.closed[1]) return false;
+  for (std::size_t i = 1; i < c.args.size() && c.args[i].c_str()[0] == '-'; ++i) {
+    if (c.args[i].rfind("--", 0) == 0 || c.args[i][1] == 'j' || c.args[i][1] == 'J') return false;
+  }
+  return c.expected_status == 1 || expected_report(c).has_value();
+}
+
+// The JSON twin of a case, in-process: the same messages and status; after
+// a failure nothing on the report stream; otherwise a document that reads
+// back to the entries of the case's text report.
+class JsonTwinTest : public ::testing::Test {
+ public:
+  explicit JsonTwinTest(Case c) : case_(std::move(c)) {}
+  void TestBody() override {
+    SCOPED_TRACE(case_.file + ":" + std::to_string(case_.line) + ": " + case_.title + " (with -j)");
+    Case twin = case_;
+    twin.args.insert(twin.args.begin() + 1, "-j");
+    Scratch scratch;
+    prepare(twin, scratch);
+    const std::string file = report_file_of(case_);
+    const std::string file_path = scratch.work + "/" + file;
+    // What the report stream holds before the run: an -o file may be an
+    // input, which the run must refuse to touch.
+    const std::string before = file.empty() ? "" : test_support::read_file(file_path);
+    const Result result = run_in_process(twin, scratch);
+    const std::string err = twin.stderr_with_banner || twin.closed[2]
+                                ? result.err
+                                : strip_banner(twin.args[0], result.err);
+    EXPECT_EQ(err, case_.expected_stderr) << "standard error";
+    EXPECT_EQ(result.status, case_.expected_status) << "exit status";
+    const std::string json = file.empty() ? result.out : test_support::read_file(file_path);
+    if (!file.empty()) {
+      EXPECT_EQ(result.out, "") << "standard output beside -o";
+    }
+    if (case_.expected_status == 1) {
+      EXPECT_EQ(json, before) << "a failed run wrote to the report stream";
+      return;
+    }
+    std::string error;
+    const std::optional<fuzz::ReportEntries> text =
+        fuzz::read_text_report(*expected_report(case_), &error);
+    ASSERT_TRUE(text.has_value()) << "the case's text report: " << error;
+    const std::optional<fuzz::ReportEntries> document = fuzz::read_json_report(json, &error);
+    ASSERT_TRUE(document.has_value()) << error << "\n" << json;
+    EXPECT_EQ(fuzz::difference(*text, *document), "") << json;
+  }
+
+ private:
+  Case case_;
+};
+
+// Whether a comparer's case has a twin with -l: a text report that the run
+// completes, which -l must leave as it is, byte for byte, with the same
+// messages and status.
+bool has_no_limit_twin(const Case& c) {
+  if (c.args[0] != "linkdiff" || (c.expected_status != 0 && c.expected_status != 2)) return false;
+  for (std::size_t i = 1; i < c.args.size() && c.args[i].c_str()[0] == '-'; ++i) {
+    const char letter = c.args[i][1];
+    if (c.args[i].rfind("--", 0) == 0 || letter == 'j' || letter == 'J' || letter == 'l' ||
+        letter == 'L') {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The case run in-process with -l in front of its options, against the
+// case's own expectations.
+class NoLimitTwinTest : public ::testing::Test {
+ public:
+  explicit NoLimitTwinTest(Case c) : case_(std::move(c)) {
+    case_.args.insert(case_.args.begin() + 1, "-l");
+  }
+  void TestBody() override {
+    SCOPED_TRACE(case_.file + ":" + std::to_string(case_.line) + ": " + case_.title + " (with -l)");
+    Scratch scratch;
+    prepare(case_, scratch);
+    check(case_, scratch, run_in_process(case_, scratch));
+  }
+
+ private:
+  Case case_;
+};
+
 std::string test_name(const Case& c, int index) {
   std::string name = std::to_string(index) + "_";
   for (char ch : c.title) {
@@ -528,6 +645,16 @@ int main(int argc, char** argv) {
                                   [c, in_process]() -> ::testing::Test* {
                                     return new CaseTest(c, in_process);
                                   });
+        }
+        if (!platform().windows && has_json_twin(c)) {
+          ::testing::RegisterTest((suite + ".json_twin").c_str(), name.c_str(), nullptr, nullptr,
+                                  c.file.c_str(), c.line,
+                                  [c]() -> ::testing::Test* { return new JsonTwinTest(c); });
+        }
+        if (!platform().windows && has_no_limit_twin(c)) {
+          ::testing::RegisterTest((suite + ".no_limit_twin").c_str(), name.c_str(), nullptr,
+                                  nullptr, c.file.c_str(), c.line,
+                                  [c]() -> ::testing::Test* { return new NoLimitTwinTest(c); });
         }
       }
     }

@@ -4,23 +4,33 @@
 //   begins with "$ ". Its lines beginning with "$ " are commands, the lines
 //   after each command what the terminal shows (standard output and standard
 //   error as the program writes them). A session starts in a fresh folder
-//   that holds a copy of examples/, and knows these commands: cd FOLDER,
-//   linkdiff ARGS, linkport ARGS (the built programs; words are divided by
-//   blanks) and echo $?.
+//   that stands for the source folder: it holds a copy of examples/ and the
+//   built programs where the release build puts them
+//   (build/release/linkdiff/linkdiff, build/release/linkport/linkport). It
+//   knows these commands: export PATH=DIRS ($PWD and $PATH in DIRS stand for
+//   the current folder and the PATH before), cd FOLDER, linkdiff ARGS and
+//   linkport ARGS (found through the PATH, which starts without them, so a
+//   session must say how they get on it; words are divided by blanks) and
+//   echo $?.
 // - README's side-by-side listing of test.net and ref.net, and the three
 //   blocks of linkdiff.1's EXAMPLE section (test.net, ref.net, the report),
 //   show the files in examples/ and the report that linkdiff writes for them.
 // - Every format option of linkport stands in its --help text, in README's
 //   table of options and in linkport.1's synopsis and OPTIONS.
+// - The JSON Schema of the comparer's -j report names the members that the
+//   report has, in the order in which it writes them.
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "fuzz/json.h"
 #include "linkport/input_format.h"
 #include "tests/test_support.h"
 
@@ -85,10 +95,18 @@ std::vector<Block> indented_blocks(const std::vector<std::string>& lines) {
   return blocks;
 }
 
-// A fresh folder holding a copy of examples/.
+// A fresh folder holding a copy of examples/ and, where the release build
+// puts them, links to the built programs.
 class ExampleCopy {
  public:
-  ExampleCopy() { fs::copy(kSourceDir + "/examples", scratch_ / "examples", fs::copy_options::recursive); }
+  ExampleCopy() {
+    fs::copy(kSourceDir + "/examples", scratch_ / "examples", fs::copy_options::recursive);
+    for (const std::string program : {"linkdiff", "linkport"}) {
+      const fs::path folder = fs::path(scratch_.path()) / "build/release" / program;
+      fs::create_directories(folder);
+      fs::create_symlink(program == "linkdiff" ? LINKDIFF_PATH : LINKPORT_PATH, folder / program);
+    }
+  }
   const std::string& root() const { return scratch_.path(); }
   std::string examples() const { return scratch_ / "examples"; }
   std::string terminal() const { return scratch_ / "terminal"; }
@@ -112,11 +130,35 @@ int run_program(const std::string& path, const std::vector<std::string>& args,
   return test_support::run(command);
 }
 
+// `text` with $PWD and $PATH replaced by `dir` and `path`.
+std::string expand(std::string text, const std::string& dir, const std::string& path) {
+  for (const auto& [name, value] : {std::pair<std::string, std::string>{"$PWD", dir}, {"$PATH", path}}) {
+    for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + value.size())) {
+      text.replace(at, name.size(), value);
+    }
+  }
+  return text;
+}
+
+// The program `name` in the first folder of the PATH `path` that holds it,
+// or "".
+std::string find_on_path(const std::string& name, const std::string& path) {
+  for (std::size_t start = 0; start <= path.size();) {
+    std::size_t end = path.find(':', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string candidate = path.substr(start, end - start) + "/" + name;
+    if (end > start && fs::exists(candidate)) return candidate;
+    start = end + 1;
+  }
+  return "";
+}
+
 // Runs the commands of a session and returns what a terminal would show:
 // each command after "$ ", then its output.
 std::string replay(const std::string& session) {
   ExampleCopy copy;
   std::string dir = copy.root();
+  std::string path = "/usr/bin:/bin";  // the system's, without the programs
   std::string shown;
   int status = 0;
   for (const std::string& line : lines_of(session)) {
@@ -135,14 +177,20 @@ std::string replay(const std::string& session) {
         return shown;
       }
     }
-    if (words.size() == 2 && words[0] == "cd") {
+    if (words.size() == 2 && words[0] == "export" && starts_with(words[1], "PATH=")) {
+      path = expand(words[1].substr(5), dir, path);
+    } else if (words.size() == 2 && words[0] == "cd") {
       dir += "/" + words[1];
       EXPECT_TRUE(fs::is_directory(dir)) << line;
     } else if (words.size() == 2 && words[0] == "echo" && words[1] == "$?") {
       shown += std::to_string(status) + "\n";
     } else if (!words.empty() && (words[0] == "linkdiff" || words[0] == "linkport")) {
-      const std::string path = words[0] == "linkdiff" ? LINKDIFF_PATH : LINKPORT_PATH;
-      status = run_program(path, {words.begin() + 1, words.end()}, dir, copy.terminal(),
+      const std::string program = find_on_path(words[0], path);
+      if (program.empty()) {
+        ADD_FAILURE() << words[0] << " is not on the PATH (" << path << "): " << line;
+        return shown;
+      }
+      status = run_program(program, {words.begin() + 1, words.end()}, dir, copy.terminal(),
                            copy.terminal());
       shown += read_file(copy.terminal());
     } else {
@@ -247,6 +295,43 @@ TEST(OptionListTest, EveryFormatOptionIsDocumented) {
         << "linkport.1's synopsis lacks -" << letter;
     EXPECT_NE(described.find("\n.B \\-" + letter + "\n"), std::string::npos)
         << "linkport.1's OPTIONS lack -" << letter;
+  }
+}
+
+// The member names of an object of the schema: those that `required` lists.
+std::vector<std::string> required_of(const fuzz::JsonValue& object) {
+  std::vector<std::string> names;
+  if (const fuzz::JsonValue* required = object.member("required")) {
+    for (const fuzz::JsonValue& name : required->items) names.push_back(name.text);
+  }
+  return names;
+}
+
+std::vector<std::string> member_names(const fuzz::JsonValue& object) {
+  std::vector<std::string> names;
+  for (const auto& [name, value] : object.members) names.push_back(name);
+  return names;
+}
+
+TEST(SchemaTest, TheSchemaNamesTheReportsMembersInTheirOrder) {
+  std::string error;
+  const std::optional<fuzz::JsonValue> schema =
+      fuzz::parse_json(read_file(kSourceDir + "/docs/linkdiff-report.schema.json"), &error);
+  ASSERT_TRUE(schema.has_value()) << error;
+  ExampleCopy copy;
+  EXPECT_EQ(run_program(LINKDIFF_PATH, {"-j", "test.net", "ref.net"}, copy.examples(),
+                        copy.terminal(), "/dev/null"),
+            2);
+  const std::optional<fuzz::JsonValue> report = fuzz::parse_json(read_file(copy.terminal()), &error);
+  ASSERT_TRUE(report.has_value()) << error;
+  EXPECT_EQ(required_of(*schema), member_names(*report));
+  const fuzz::JsonValue* properties = schema->member("properties");
+  ASSERT_NE(properties, nullptr);
+  EXPECT_EQ(member_names(*properties), member_names(*report));
+  for (const char* object : {"options", "counts"}) {
+    const fuzz::JsonValue* property = properties->member(object);
+    ASSERT_NE(property, nullptr) << object;
+    EXPECT_EQ(required_of(*property), member_names(*report->member(object))) << object;
   }
 }
 
