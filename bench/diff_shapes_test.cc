@@ -85,7 +85,8 @@ TEST(DiffShapesTest, StressShapesHaveTheirStructure) {
 
 TEST(PortInputsTest, EveryFormatHasItsSizeAndAValidExpectedNetlist) {
   constexpr std::uint64_t kBytes = 400000;
-  for (const char* name : {"fnh", "fn2", "fn4", "dnm", "sch"}) {
+  for (const char* name :
+       {"fnh", "fn2", "fn4", "dnm", "sch", "d356", "kicad", "tdx", "geda", "prt", "asc", "tel"}) {
     auto format = port_format_named(name);
     ASSERT_TRUE(format) << name;
     common::Output input;

@@ -17,13 +17,20 @@ constexpr std::uint64_t kSeed = 0x706f7274696e7075ULL;
 constexpr std::size_t kNets = 1500;
 constexpr std::uint64_t kPinsPerComponent = 16;
 
-constexpr std::array<std::pair<PortFormat, std::string_view>, 6> kFormatNames = {{
+constexpr std::array<std::pair<PortFormat, std::string_view>, 13> kFormatNames = {{
     {PortFormat::kFutureNetHeaderless, "fnh"},
     {PortFormat::kNetlist2, "fn2"},
     {PortFormat::kNetlist4, "fn4"},
     {PortFormat::kPinList, "nv2"},
     {PortFormat::kDunmar, "dnm"},
     {PortFormat::kSchema, "sch"},
+    {PortFormat::kIpcD356, "d356"},
+    {PortFormat::kKicad, "kicad"},
+    {PortFormat::kTedax, "tdx"},
+    {PortFormat::kGeda, "geda"},
+    {PortFormat::kProtel, "prt"},
+    {PortFormat::kPads, "asc"},
+    {PortFormat::kTelesis, "tel"},
 }};
 
 // A signal's name as the FutureNet NETLIST forms hold it: a group (a bus, or
@@ -233,7 +240,95 @@ void write_header(PortFormat format, common::Output& out) {
     case PortFormat::kSchema:
       out.write("SCHEMA NETLIST OF MAIN_BOARD\n");
       break;
+    case PortFormat::kIpcD356:
+      out.write("C  IPC-D-356 netlist of MAIN_BOARD\nP  CODE 00\nP  UNITS CUST 0\n");
+      break;
+    case PortFormat::kKicad:
+      out.write("(export (version \"E\")\n  (design (source \"main_board.kicad_sch\"))\n"
+                "  (nets\n");
+      break;
+    case PortFormat::kTedax:
+      out.write("tEDAx v1\nbegin netlist v1 MAIN_BOARD\n");
+      break;
+    case PortFormat::kProtel:
+      out.write("PROTEL NETLIST 2.0\n");
+      break;
+    case PortFormat::kPads:
+      out.write("!PADS-POWERPCB-V3.0-MILS!\n\n*NET*\n");
+      break;
+    case PortFormat::kTelesis:
+      out.write("(netlist of MAIN_BOARD)\n$PACKAGES\n$NETS\n");
+      break;
+    case PortFormat::kGeda:
+      break;
   }
+}
+
+// What ends the file after the last signal.
+void write_trailer(PortFormat format, common::Output& out) {
+  switch (format) {
+    case PortFormat::kIpcD356:
+      out.write("999\n");
+      break;
+    case PortFormat::kKicad:
+      out.write("))\n");
+      break;
+    case PortFormat::kTedax:
+      out.write("end netlist\n");
+      break;
+    case PortFormat::kPads:
+      out.write("*END*\n");
+      break;
+    case PortFormat::kTelesis:
+      out.write("$END\n");
+      break;
+    case PortFormat::kGeda:
+    case PortFormat::kProtel:
+    case PortFormat::kFutureNetHeaderless:
+    case PortFormat::kNetlist2:
+    case PortFormat::kNetlist4:
+    case PortFormat::kPinList:
+    case PortFormat::kDunmar:
+    case PortFormat::kSchema:
+      break;
+  }
+}
+
+// `text` padded with blanks to `width` columns.
+void write_column(std::string_view text, std::size_t width, common::Output& out) {
+  out.write(text);
+  for (std::size_t i = text.size(); i < width; ++i) out.put(' ');
+}
+
+// The component as an IPC-D-356 record holds it: its 6 columns fit a
+// component number of up to 5 digits after the letter; beyond that the
+// number is written in base 36 after a "Z", which no decimal name holds, so
+// that every component keeps a name of its own (writers cut longer names).
+std::string ipc_component(const std::string& component) {
+  if (component.size() <= 6) return component;
+  std::uint64_t number = std::stoull(component.substr(1));
+  std::string digits;
+  for (; number > 0; number /= 36) digits.insert(digits.begin(), "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[number % 36]);
+  return component.substr(0, 1) + "Z" + digits;
+}
+
+// The component as the converter writes it for `format`.
+std::string converted_component(PortFormat format, const std::string& component) {
+  return format == PortFormat::kIpcD356 ? ipc_component(component) : component;
+}
+
+// An IPC-D-356 through-hole test record of the net, as board programs write
+// them: the net in columns 4 to 17, the reference designator in 21 to 26, the
+// pin in 28 to 31, then the hole, access and position fields.
+void write_ipc_record(std::string_view net, std::string_view component, std::string_view pin,
+                      common::Output& out) {
+  out.write("317");
+  write_column(net, 14, out);
+  out.write("   ");
+  write_column(component, 6, out);
+  out.put(pin.empty() ? ' ' : '-');
+  write_column(pin, 4, out);
+  out.write("D0280PA00X+025750Y+013750X0600Y0600R000S3\n");
 }
 
 void write_signal(PortFormat format, const SignalName& name, common::Output& out) {
@@ -265,11 +360,39 @@ void write_signal(PortFormat format, const SignalName& name, common::Output& out
       out.write(converted_name(format, name));
       out.put('\n');
       break;
+    case PortFormat::kIpcD356:  // a via on the net, which is no pin
+      write_ipc_record(converted_name(format, name), "VIA", "", out);
+      break;
+    case PortFormat::kKicad:
+      out.write("    (net (code \"1\") (name \"");
+      out.write(converted_name(format, name));
+      out.write("\")\n");
+      break;
+    case PortFormat::kTedax:  // each conn line names its net
+      break;
+    case PortFormat::kGeda:
+      out.write(converted_name(format, name));
+      out.put('\t');
+      break;
+    case PortFormat::kProtel:
+      out.write("(\n");
+      out.write(converted_name(format, name));
+      out.put('\n');
+      break;
+    case PortFormat::kPads:
+      out.write("*SIGNAL* ");
+      out.write(converted_name(format, name));
+      out.put('\n');
+      break;
+    case PortFormat::kTelesis:
+      out.write(converted_name(format, name));
+      out.write("; ");
+      break;
   }
 }
 
-void write_pin(PortFormat format, const std::string& component, const std::string& pin, bool first,
-               common::Output& out) {
+void write_pin(PortFormat format, const SignalName& name, const std::string& component,
+               const std::string& pin, bool first, common::Output& out) {
   switch (format) {
     case PortFormat::kFutureNetHeaderless:
       out.write("N 1 PIN I ");
@@ -298,6 +421,55 @@ void write_pin(PortFormat format, const std::string& component, const std::strin
       out.write(pin);
       out.put('\n');
       break;
+    case PortFormat::kIpcD356:
+      write_ipc_record(converted_name(format, name), ipc_component(component), pin, out);
+      break;
+    case PortFormat::kKicad:
+      out.write("      (node (ref \"");
+      out.write(component);
+      out.write("\") (pin \"");
+      out.write(pin);
+      out.write("\") (pintype \"passive\"))\n");
+      break;
+    case PortFormat::kTedax:
+      out.write("\tconn ");
+      out.write(converted_name(format, name));
+      out.put(' ');
+      out.write(component);
+      out.put(' ');
+      out.write(pin);
+      out.put('\n');
+      break;
+    case PortFormat::kGeda:
+    case PortFormat::kPads: {
+      // About sixteen pins a physical line: a new one before every pin 1.
+      const bool geda = format == PortFormat::kGeda;
+      if (first) {
+        if (!geda) out.put(' ');
+      } else if (pin == "1") {
+        out.write(geda ? " \\\n " : "\n ");
+      } else {
+        out.put(' ');
+      }
+      out.write(component);
+      out.put(geda ? '-' : '.');
+      out.write(pin);
+      break;
+    }
+    case PortFormat::kProtel:
+      out.write(component);
+      out.put('-');
+      out.write(pin);
+      out.write(" PART16-");
+      out.write(pin);
+      out.write(" PASSIVE\n");
+      break;
+    case PortFormat::kTelesis:  // one pin a line, each line but the last ending in ","
+      if (!first) out.write(",\n ");
+      out.write(component);
+      out.put('.');
+      out.write(pin);
+      break;
     case PortFormat::kPinList:  // written symbol by symbol
       break;
   }
@@ -314,8 +486,21 @@ void write_signal_end(PortFormat format, const SignalName& name, common::Output&
       out.write(converted_name(format, name));
       out.put('\n');
       break;
+    case PortFormat::kKicad:
+      out.write("    )\n");
+      break;
+    case PortFormat::kProtel:
+      out.write(")\n");
+      break;
+    case PortFormat::kGeda:
+    case PortFormat::kPads:
+    case PortFormat::kTelesis:
+      out.put('\n');
+      break;
+    case PortFormat::kTedax:
     case PortFormat::kFutureNetHeaderless:
     case PortFormat::kNetlist4:
+    case PortFormat::kIpcD356:
     case PortFormat::kPinList:  // written symbol by symbol
       break;
   }
@@ -342,9 +527,16 @@ double bytes_per_pin(PortFormat format, std::uint64_t pair_count) {
   }
   std::string component;
   std::string pin;
+  // The net of each sampled pair, whose name the formats that name the net
+  // on every pin (IPC-D-356, tEDAx) write: the nets take the pairs in runs
+  // of their sizes.
+  std::size_t net = 0;
+  std::uint64_t net_end = design.sizes()[0];
   for (std::uint64_t i = 0; i < kSamples; ++i) {
-    design.pair(i * (pair_count / kSamples), component, pin);
-    write_pin(format, component, pin, false, sample);
+    const std::uint64_t order = i * (pair_count / kSamples);
+    while (order >= net_end && net + 1 < design.sizes().size()) net_end += design.sizes()[++net];
+    design.pair(order, component, pin);
+    write_pin(format, design.names()[net], component, pin, false, sample);
   }
   return static_cast<double>(sample.bytes_written()) / static_cast<double>(kSamples);
 }
@@ -365,6 +557,7 @@ std::uint64_t bytes_besides_pins(PortFormat format) {
     write_signal(format, name, sample);
     write_signal_end(format, name, sample);
   }
+  write_trailer(format, sample);
   return sample.bytes_written();
 }
 
@@ -377,7 +570,9 @@ std::optional<PortFormat> port_format_named(std::string_view name) {
   return std::nullopt;
 }
 
-std::string_view port_format_names() { return "fnh fn2 fn4 nv2 dnm sch"; }
+std::string_view port_format_names() {
+  return "fnh fn2 fn4 nv2 dnm sch d356 kicad tdx geda prt asc tel";
+}
 
 std::string_view port_option(PortFormat format) {
   switch (format) {
@@ -388,6 +583,20 @@ std::string_view port_option(PortFormat format) {
       return "-f";
     case PortFormat::kDunmar:
       return "-h";
+    case PortFormat::kIpcD356:
+      return "-i";
+    case PortFormat::kKicad:
+      return "-k";
+    case PortFormat::kTedax:
+      return "-t";
+    case PortFormat::kGeda:
+      return "-g";
+    case PortFormat::kProtel:
+      return "-p";
+    case PortFormat::kPads:
+      return "-d";
+    case PortFormat::kTelesis:
+      return "-e";
     case PortFormat::kSchema:
       break;
   }
@@ -425,12 +634,13 @@ void write_port_input(PortFormat format, std::uint64_t bytes, common::Output& in
     write_signal(format, name, input);
     for (std::size_t k = 0; k < design.sizes()[n]; ++k) {
       design.pair(order++, component, pin);
-      write_pin(format, component, pin, k == 0, input);
-      if (expected != nullptr) native.pair(component, pin);
+      write_pin(format, name, component, pin, k == 0, input);
+      if (expected != nullptr) native.pair(converted_component(format, component), pin);
     }
     write_signal_end(format, name, input);
     if (expected != nullptr) native.end(converted_name(format, name));
   }
+  write_trailer(format, input);
 }
 
 }  // namespace bench

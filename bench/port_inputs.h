@@ -18,12 +18,20 @@ enum class PortFormat {
   kPinList,              // "nv2", the FutureNet pin list
   kDunmar,               // "dnm"
   kSchema,               // "sch"
+  kIpcD356,              // "d356", one test record a pin
+  kKicad,                // "kicad", the s-expression netlist
+  kTedax,                // "tdx", tEDAx conn lines
+  kGeda,                 // "geda", gEDA/PCB, one net a line
+  kProtel,               // "prt", Protel II blocks
+  kPads,                 // "asc", PADS ASCII *SIGNAL* nets
+  kTelesis,              // "tel", Telesis $NETS
 };
 
 std::optional<PortFormat> port_format_named(std::string_view name);
 // The format names, separated by blanks, for usage texts.
 std::string_view port_format_names();
-// The converter option that reads the format: "-f", "-h" or "-s".
+// The converter option that reads the format: "-f", "-h", "-s", "-i", "-k",
+// "-t", "-g", "-p", "-d" or "-e".
 std::string_view port_option(PortFormat format);
 
 // One design of 1500 nets (a few large power nets, the rest signals of

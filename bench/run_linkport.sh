@@ -11,7 +11,7 @@
 # the converted netlist is also compared with the native netlist that the
 # generator expects: its tokens must be the same, in the same order, and
 # linkdiff must find the two equal (status 0). Settings from the environment:
-#   FORMATS  formats to run (default: fnh fn2 fn4 nv2 dnm sch)
+#   FORMATS  formats to run (default: fnh fn2 fn4 nv2 dnm sch d356 kicad tdx geda prt asc tel)
 #   SIZES    input sizes in bytes (default: 25M 50M 100M 200M)
 #   RUNS     rounds of one run of each command, taken in turn; the fastest
 #            run of each counts (default: 3)
@@ -26,7 +26,7 @@ bench_root=$(dirname "$bench_dir")
 # shellcheck source=timing.sh
 source "$bench_dir/timing.sh"
 
-FORMATS=${FORMATS:-"fnh fn2 fn4 nv2 dnm sch"}
+FORMATS=${FORMATS:-"fnh fn2 fn4 nv2 dnm sch d356 kicad tdx geda prt asc tel"}
 SIZES=${SIZES:-"25M 50M 100M 200M"}
 data=$bench_dir/data/port
 mkdir -p "$data"
@@ -53,6 +53,13 @@ for format in $FORMATS; do
   case $format in
     dnm) option=-h ;;
     sch) option=-s ;;
+    d356) option=-i ;;
+    kicad) option=-k ;;
+    tdx) option=-t ;;
+    geda) option=-g ;;
+    prt) option=-p ;;
+    asc) option=-d ;;
+    tel) option=-e ;;
     *) option=-f ;;
   esac
   prev_t=""

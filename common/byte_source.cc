@@ -20,11 +20,12 @@ ByteSource::ByteSource(std::string_view memory)
       at_end_(true),
       size_hint_(memory.size()) {}
 
-void ByteSource::fill() {
-  while (!at_end_ && end_ - cur_ < 2) {
+void ByteSource::look_ahead(std::size_t n) {
+  if (n > buffer_size_) n = buffer_size_;
+  while (!at_end_ && static_cast<std::size_t>(end_ - cur_) < n) {
     std::size_t left = static_cast<std::size_t>(end_ - cur_);
     unsigned char* base = buffer_.get();
-    if (left > 0) std::memmove(base, cur_, left);
+    if (left > 0 && cur_ != base) std::memmove(base, cur_, left);
     std::size_t got = std::fread(base + left, 1, buffer_size_ - left, file_);
     cur_ = base;
     end_ = base + left + got;
@@ -34,6 +35,8 @@ void ByteSource::fill() {
     }
   }
 }
+
+void ByteSource::fill() { look_ahead(2); }
 
 int ByteSource::get_slow() {
   fill();

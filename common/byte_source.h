@@ -65,6 +65,11 @@ class ByteSource {
   // Moves the read position forward to `position`, which lies between
   // buffered() and buffered_end().
   void skip_to(const unsigned char* position) { cur_ = position; }
+  // Reads ahead, without taking anything, until at least `n` bytes from the
+  // read position on are buffered (fewer only where the input ends first, or
+  // where `n` exceeds what the buffer holds), so that a caller can look at
+  // the start of an input before any reader takes it.
+  void look_ahead(std::size_t n);
 
   // The bytes left in the input, as far as that can be known ahead: for
   // memory, and for a regular file from the read position at the start on

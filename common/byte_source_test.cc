@@ -58,6 +58,30 @@ TEST(ByteSourceTest, AppliesTheDosTextRules) {
   }
 }
 
+// Looking ahead takes nothing: every byte is still read in order after it,
+// across refills of a buffer smaller than the file.
+TEST(ByteSourceTest, LookAheadBuffersWithoutTaking) {
+  const std::string input = "0123456789abcdefghij\r\nklmnop";
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  std::fwrite(input.data(), 1, input.size(), file);
+  std::rewind(file);
+  ByteSource source(file, 16);
+  EXPECT_EQ(source.get(), '0');
+  source.look_ahead(12);
+  EXPECT_GE(source.buffered_end() - source.buffered(), 12);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(source.buffered()), 12), "123456789abc");
+  source.look_ahead(100);  // more than the buffer holds: as much as it holds
+  EXPECT_EQ(source.buffered_end() - source.buffered(), 16);
+  EXPECT_EQ(drain(source), "123456789abcdefghij\nklmnop");
+  std::fclose(file);
+
+  ByteSource memory(input);
+  memory.look_ahead(1000);
+  EXPECT_EQ(memory.buffered_end() - memory.buffered(), static_cast<long>(input.size()));
+  EXPECT_EQ(drain(memory), "0123456789abcdefghij\nklmnop");
+}
+
 TEST(ByteSourceTest, CrLfAcrossTheBufferBoundaryIsOneLineFeed) {
   // Put a CR LF pair and a final Ctrl-Z astride every boundary of the first
   // few refills of the buffer, of the usual size or of the smallest.

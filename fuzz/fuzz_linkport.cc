@@ -1,7 +1,8 @@
 // Fuzz target for the converter. The first byte chooses the input format
-// (its value modulo 3: FutureNet, DuNMAR, Schema) and, for the comparison
-// below, the comparer's options (the value divided by 3: bit 0 -c, bit 1 -n);
-// the rest is the netlist T.
+// (its low four bits, modulo the number of format options, number a row of
+// linkport's kFormatOptions: FutureNet, DuNMAR, Schema, -a, IPC-D-356,
+// KiCad, ...) and, for the comparisons below, the comparer's options (its
+// high four bits: bit 0 -c, bit 1 -n); the rest is the netlist T.
 //
 // Every input must end either in a complete conversion or in one of the
 // converter's own failures, and every physical line that the converter writes
@@ -12,9 +13,13 @@
 //     bytes, with the same warnings, and fails in the same way, as T;
 //   - a DuNMAR netlist that is also a native netlist with the same tokens
 //     (see same_tokens_as_native) holds the same nets as its conversion: the
-//     comparer finds nothing between the two.
+//     comparer finds nothing between the two;
+//   - what a reader that keeps each pin on one net writes (with -a too, when
+//     it tells such a format) loads in the comparer without an error: no
+//     pair twice, no token too long; compared with itself it lists nothing.
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -24,6 +29,8 @@
 #include "fuzz/properties.h"
 #include "linkdiff/netlist_reader.h"
 #include "linkport/convert.h"
+#include "linkport/format_detect.h"
+#include "linkport/input_format.h"
 
 namespace {
 
@@ -105,10 +112,9 @@ bool same_tokens_as_native(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  static constexpr linkport::InputFormat kFormats[] = {
-      linkport::InputFormat::kFutureNet, linkport::InputFormat::kDunmar,
-      linkport::InputFormat::kSchema};
-  const linkport::InputFormat format = kFormats[data[0] % 3];
+  constexpr std::size_t kFormatCount = std::size(linkport::kFormatOptions);
+  const linkport::InputFormat format = linkport::kFormatOptions[(data[0] & 15) % kFormatCount].format;
+  const unsigned options = data[0] >> 4;
   std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
 
   const Conversion plain = convert(format, text);
@@ -120,13 +126,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (format == linkport::InputFormat::kDunmar && !plain.failed && same_tokens_as_native(text)) {
     linkdiff::ReaderSettings settings;
-    settings.keep_case = (data[0] / 3 & 1) == 0;
-    settings.all_net_names = (data[0] / 3 & 2) != 0;
+    settings.keep_case = (options & 1) == 0;
+    settings.all_net_names = (options & 2) != 0;
     const fuzz::Comparison comparison = fuzz::compare(text, plain.output, settings);
     // A failure that names the test file: T is no valid native netlist
     // (a pair repeated, a pair on line 2000 or later, a token too long).
     if (!comparison.test_file_failed() && !fuzz::lists_nothing(comparison)) {
       fuzz::finding("a DuNMAR netlist that is a native one differs from its conversion");
+    }
+  }
+
+  linkport::InputFormat reader = format;
+  if (format == linkport::InputFormat::kDetect) {
+    common::ByteSource in(text);
+    reader = linkport::detect_format(in).value_or(linkport::InputFormat::kDetect);
+  }
+  if (!plain.failed && linkport::keeps_pins_once(reader)) {
+    // Upper-casing (-c) may join two pins that differ in case; the comparer
+    // reads the output as it stands.
+    linkdiff::ReaderSettings settings;
+    settings.all_net_names = (options & 2) != 0;
+    const fuzz::Comparison comparison = fuzz::compare(plain.output, plain.output, settings);
+    if (comparison.failed || !fuzz::lists_nothing(comparison)) {
+      fuzz::finding("a reader that keeps each pin once wrote what the comparer cannot load");
     }
   }
   return 0;

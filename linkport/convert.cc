@@ -1,15 +1,33 @@
 #include "linkport/convert.h"
 
+#include <optional>
+
 #include "common/program_run.h"
 #include "linkport/dunmar_reader.h"
 #include "linkport/failures.h"
+#include "linkport/format_detect.h"
 #include "linkport/futurenet_reader.h"
+#include "linkport/geda_reader.h"
+#include "linkport/ipc_d356_reader.h"
+#include "linkport/kicad_reader.h"
 #include "linkport/netlist_writer.h"
+#include "linkport/pads_reader.h"
+#include "linkport/protel_reader.h"
 #include "linkport/schema_reader.h"
+#include "linkport/tedax_reader.h"
+#include "linkport/telesis_reader.h"
 
 namespace linkport {
 
 namespace {
+
+// Runs a reader whose nets wrap their names after one blank and which may
+// warn.
+void read_with_one_blank(void (*read)(common::ByteSource&, NetlistWriter&, common::Output&),
+                         common::ByteSource& in, common::Output& out, common::Output& warnings) {
+  NetlistWriter writer(out, NameWrap::kOneBlank);
+  read(in, writer, warnings);
+}
 
 void read_netlist(InputFormat format, common::ByteSource& in, common::Output& out,
                   common::Output& warnings) {
@@ -27,6 +45,32 @@ void read_netlist(InputFormat format, common::ByteSource& in, common::Output& ou
     case InputFormat::kSchema: {
       NetlistWriter writer(out, NameWrap::kOneBlank);
       read_schema(in, writer);
+      return;
+    }
+    case InputFormat::kIpcD356: {
+      NetlistWriter writer(out, NameWrap::kOneBlank);
+      read_ipc_d356(in, writer, warnings);
+      return;
+    }
+    case InputFormat::kKicad: {
+      NetlistWriter writer(out, NameWrap::kOneBlank);
+      read_kicad(in, writer, warnings);
+      return;
+    }
+    case InputFormat::kTedax:
+      return read_with_one_blank(&read_tedax, in, out, warnings);
+    case InputFormat::kGeda:
+      return read_with_one_blank(&read_geda, in, out, warnings);
+    case InputFormat::kProtel:
+      return read_with_one_blank(&read_protel, in, out, warnings);
+    case InputFormat::kPads:
+      return read_with_one_blank(&read_pads, in, out, warnings);
+    case InputFormat::kTelesis:
+      return read_with_one_blank(&read_telesis, in, out, warnings);
+    case InputFormat::kDetect: {
+      const std::optional<InputFormat> detected = detect_format(in);
+      if (!detected) throw common::Failure(undetected_format_message());
+      read_netlist(*detected, in, out, warnings);
       return;
     }
   }

@@ -3,32 +3,31 @@
 
 #include "common/byte_source.h"
 #include "common/output.h"
+#include "linkport/input_format.h"
 
 namespace linkport {
 
-// The netlist layouts that the converter reads.
-enum class InputFormat {
-  kFutureNet,  // headerless, NETLIST-2, NETLIST-4 or pin list (futurenet_reader.h)
-  kDunmar,     // one net a line (dunmar_reader.h)
-  kSchema,     // parenthesised blocks (schema_reader.h)
-};
 
-// Reads the whole netlist `in` in the given format and writes the same nets
+// Reads the whole netlist `in` in the given format (kDetect: the format that
+// the input's signature shows, format_detect.h) and writes the same nets
 // as a native netlist to `out`, one logical line per net in physical lines of
 // at most 80 characters (netlist_writer.h). This is the whole conversion: the
 // driver runs it on the input file, and a fuzz target can run it on bytes in
 // memory with an in-memory Output.
 //
 // Warnings about the input that do not stop the conversion (a pin that a
-// FutureNet pin list leaves without a number) go to `warnings`, each flushed
+// FutureNet pin list leaves without a number, a pin on two nets) go to `warnings`, each flushed
 // as soon as it is written; a failure to write one does not stop the
 // conversion.
 //
 // Memory stays bounded by the longest input line, except for a FutureNet pin
 // list, which is held whole as pins until its end (its nets are spread over
-// the file); the cost is linear in the input.
+// the file), and for the readers of net_assembly.h, whose memory grows with
+// the distinct pins; the cost is linear in the input.
 //
 // Throws common::Failure with "syntax error at line N\n" on malformed input,
+// with undetected_format_message() before anything is read when kDetect finds
+// no signature,
 // with "error during write\n" as soon as `out` reports a failed write, and
 // with "error during read\n" when `in` could not be read to its end: a read
 // error is never taken for the end of the input, and it outranks the syntax

@@ -18,6 +18,7 @@
 #include "linkport/convert.h"
 #include "linkport/defaults_file.h"
 #include "linkport/failures.h"
+#include "linkport/input_format.h"
 #include "linkport/text_fields.h"
 
 namespace linkport {
@@ -30,16 +31,25 @@ constexpr std::string_view kBanner =
 
 constexpr common::ProgramText kProgram = {
     "linkport",
-    "usage: linkport [-f | -h | -s] [-oFILE] INPUT-FILE\n"
+    "usage: linkport [FORMAT-OPTION] [-oFILE] INPUT-FILE\n"
     "Converts a netlist that a schematic program wrote into a native netlist.\n"
     "  -f         read a FutureNet (DASH-1,2,3,4) netlist\n"
     "  -h         read an old DuNMAR netlist\n"
     "  -s         read a Schema (I&II) netlist\n"
+    "  -i         read an IPC-D-356 or IPC-D-356A netlist\n"
+    "  -k         read a KiCad netlist (.net)\n"
+    "  -t         read a tEDAx netlist\n"
+    "  -g         read a gEDA/PCB netlist\n"
+    "  -p         read a Protel or Protel II netlist\n"
+    "  -d         read a PADS ASCII netlist\n"
+    "  -e         read a Telesis netlist\n"
+    "  -a         tell the format from the file's first lines and read it (the\n"
+    "             formats that -a knows are listed in linkport(1))\n"
     "  -oFILE     write the netlist to FILE instead of standard output\n"
     "  -?         print the short option list and exit\n"
-    "Options may stand anywhere. Without -f, -h or -s the net_format setting\n"
-    "of the defaults file (the file VORLEKDEF names, else vorlek.def) chooses\n"
-    "the layout, and Schema is the built-in default.\n"
+    "Options may stand anywhere; the last format option counts. Without one,\n"
+    "the net_format setting of the defaults file (the file VORLEKDEF names,\n"
+    "else vorlek.def) chooses the layout, and Schema is the built-in default.\n"
     "  --help     print this help and exit (as the only argument)\n"
     "  --version  print the version and exit (as the only argument)\n"
     "Exit status: 0 after a conversion, 1 after a failure. The manual page is\n"
@@ -118,23 +128,15 @@ int convert_files(std::vector<std::string>& args, const common::Streams& io) {
     switch (letter) {
       case '?':
         return show_usage(io.out);
-      case 'f':
-      case 'F':
-        format = InputFormat::kFutureNet;
-        break;
-      case 'h':
-      case 'H':
-        format = InputFormat::kDunmar;
-        break;
-      case 's':
-      case 'S':
-        format = InputFormat::kSchema;
-        break;
       case 'o':
       case 'O':
         output_file = create_output(option->c_str() + 1, input_name);
         break;
       default: {
+        if (const std::optional<InputFormat> chosen = format_of_letter(letter)) {
+          format = *chosen;
+          break;
+        }
         // A lone "-" names the zero byte that ends its text.
         std::string warning = "warning: '-";
         warning += letter;

@@ -20,7 +20,9 @@ namespace linkport {
 // acted on in order:
 //   -?      the usage text (on io.out, the console, with CR LF line ends) and
 //           status 0 at once;
-//   -f -h -s  read FutureNet, DuNMAR or Schema (the later option wins);
+//   a format letter (input_format.h: -f -h -s -i -k -t -g -p -d -e, and -a
+//           to tell the format from the input's start) chooses the reader,
+//           the later option winning;
 //   -oFILE  the netlist goes to FILE, created at once; a FILE that is the
 //           same regular file as the input file (also through another path
 //           or a link) is refused before it is touched;
@@ -30,13 +32,15 @@ namespace linkport {
 // the same regular file as the input is refused as -o would be, before
 // anything is written. A directory is no input file that can be opened. Then
 // the one conversion (convert.h), whose warnings go to io.err ("warning:
-// line N: pin of COMP on net NET has no number, left out"); "warning: nothing
+// line N: pin of COMP on net NET has no number, left out", "warning: line N:
+// pin COMP PIN is on nets A and B, kept on the first"); "warning: nothing
 // written to output file" when a -o file stayed empty.
 //
 // Status 0 when the conversion finished or the usage text was written; 1
 // after every failure, whose one message goes to io.err: "can't create output
 // file", "can't create output file: it is the input file", "can't open input
-// file", "syntax error at line N", "error during read", "error during write"
+// file", "syntax error at line N", "can't tell the input format: use -f,
+// -h, -s, -i, -k, -t, -g, -p, -d or -e", "error during read", "error during write"
 // (also when the final flush or close of the output fails), "out of memory",
 // and "no memory available for defaults file data" (on the console, between
 // CR LF pairs). The run keeps no state outside this call, so it may be called

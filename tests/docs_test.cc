@@ -15,6 +15,8 @@
 // - README's side-by-side listing of test.net and ref.net, and the three
 //   blocks of linkdiff.1's EXAMPLE section (test.net, ref.net, the report),
 //   show the files in examples/ and the report that linkdiff writes for them.
+// - Every format option of linkport stands in its --help text, in README's
+//   table of options and in linkport.1's synopsis and OPTIONS.
 // - The JSON Schema of the comparer's -j report names the members that the
 //   report has, in the order in which it writes them.
 
@@ -29,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include "fuzz/json.h"
+#include "linkport/input_format.h"
 #include "tests/test_support.h"
 
 #ifndef LINKDIFF_PATH
@@ -270,6 +273,29 @@ TEST(ManPageTest, TheComparersExampleShowsTheExampleFilesAndTheirReport) {
                         "/dev/null"),
             2);
   EXPECT_EQ(blocks[2], read_file(copy.terminal()));
+}
+
+TEST(OptionListTest, EveryFormatOptionIsDocumented) {
+  ExampleCopy copy;
+  ASSERT_EQ(run_program(LINKPORT_PATH, {"--help"}, copy.examples(), copy.terminal(), "/dev/null"),
+            0);
+  const std::string help = read_file(copy.terminal());
+  const std::string readme = read_file(kSourceDir + "/README.md");
+  const std::string page = read_file(kSourceDir + "/man/linkport.1");
+  const std::size_t options = page.find("\n.SH OPTIONS\n");
+  ASSERT_NE(options, std::string::npos) << "linkport.1 has no OPTIONS section";
+  const std::string synopsis = page.substr(0, page.find("\n.SH DESCRIPTION\n"));
+  const std::string described = page.substr(options, page.find("\n.SH ", options + 1) - options);
+  for (const linkport::FormatOption& option : linkport::kFormatOptions) {
+    const std::string letter(1, option.letter);
+    EXPECT_NE(help.find("\n  -" + letter + " "), std::string::npos) << "--help lacks -" << letter;
+    EXPECT_NE(readme.find("\n| `-" + letter + "` |"), std::string::npos)
+        << "README's option table lacks -" << letter;
+    EXPECT_NE(synopsis.find("\n.RB [ \\-" + letter + " ]\n"), std::string::npos)
+        << "linkport.1's synopsis lacks -" << letter;
+    EXPECT_NE(described.find("\n.B \\-" + letter + "\n"), std::string::npos)
+        << "linkport.1's OPTIONS lack -" << letter;
+  }
 }
 
 // The member names of an object of the schema: those that `required` lists.

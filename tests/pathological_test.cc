@@ -135,4 +135,42 @@ TEST(PathologicalTest, PinListNamesCollidingUnderAKnownKeyStayLinear) {
   }
 }
 
+// 80,000 pins of one KiCad net, component PPPPPPP and pins AAAAcccc, whose
+// keys "PPPPPPP AAAAcccc" hash under the known key to words that share their
+// low 32 bits: every pin has the same first slot in the readers' pin table.
+TEST(PathologicalTest, KicadPinsCollidingUnderAKnownKeyStayLinear) {
+  constexpr int kPins = 80000;
+  const common::HashKey known = test_keys::known_key("PPPPPPP ");
+  const auto low = [&](const std::string& pin) {
+    return static_cast<std::uint32_t>(common::hash_text("PPPPPPP " + pin, known));
+  };
+  std::string input = "(export (version D) (nets (net (name N)\n";
+  const std::uint32_t shared = low("AAAAAAAA");
+  for (int i = 0; i < kPins; ++i) {
+    std::string pin = "AAAA";
+    for (int n = i, digit = 0; digit < 4; ++digit, n /= 26) pin += static_cast<char>('A' + n % 26);
+    ASSERT_EQ(low(pin), shared) << pin;
+    input += "(node (ref PPPPPPP) (pin " + pin + "))\n";
+  }
+  input += ")))\n";
+
+  std::string first_output;
+  for (const common::HashKey& key : {known, common::draw_hash_key()}) {
+    test_keys::ScopedRunKey run_key(key);
+    common::ByteSource in(input);
+    common::Output out, warnings;
+    const auto start = std::chrono::steady_clock::now();
+    linkport::convert(linkport::InputFormat::kKicad, in, out, warnings);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took.count(), kBoundSeconds) << "pins that collide under a known key";
+    EXPECT_EQ(warnings.memory(), "");
+    if (first_output.empty()) {
+      first_output = out.memory();
+    } else {
+      EXPECT_EQ(out.memory(), first_output) << "the output depends on the key";
+    }
+  }
+  EXPECT_EQ(first_output.substr(0, 28), "PPPPPPP AAAAAAAA  PPPPPPP AA");
+}
+
 }  // namespace

@@ -3,14 +3,22 @@
 // netlist. Every report must have four empty sections and linkdiff must end
 // with status 0.
 //
-// Runs over the example design in examples/ (one design in all six input
-// layouts, beside its native netlist design.net), over the fixtures in
+// Runs over the example design in examples/ (one design in every input
+// layout, beside its native netlist design.net), over the fixtures in
 // tests/roundtrip/ (each beside its native netlist), and over the netlists in the
 // realworld folder (see its README: each design folder holds the inputs that
 // another schematic program wrote, with expected.net, and
 // expected.<input>.net or expected.<input>.fail where the converter's rules
-// give something else for that input). Each input is run as it is and once
-// more with every line feed turned into CR LF.
+// give something else for that input). Each input is run once with LF and
+// once with CR LF line ends, whichever it has.
+//
+// KiCad netlists (kicad.net), IPC-D-356 files (ipc.d356), tEDAx files
+// (tedax.tdx), Protel II (protel2.net), PADS (pads.asc) and Telesis
+// (telesis.net) netlists are converted with their letter and with -a, and
+// compared under linkdiff -c with expected.<file>.net where it exists, else
+// expected.net; gEDA/PCB netlists (pcb.net), which have no signature, with
+// their letter only. The block-format tango.net is also converted with -a,
+// which reads it as Protel's first layout, into the design's expected.net.
 //
 // A FutureNet pin list (futurenet2.nv2) is compared with
 // expected.futurenet2.pinlist.net, which leaves out the pins that the list
@@ -20,7 +28,9 @@
 //
 // Paths come from compile definitions, or from the command line:
 //   roundtrip_test [--linkport=PATH] [--linkdiff=PATH] [--examples=DIR] [--fixtures=DIR]
-//                  [--realworld=DIR]
+//   roundtrip_test [--linkport=PATH] [--linkdiff=PATH] --realworld=DIR
+// With --realworld only the real-world cases are run, listed from DIR as it
+// is at that moment.
 
 #include <algorithm>
 #include <filesystem>
@@ -45,9 +55,6 @@ namespace fs = std::filesystem;
 #ifndef EXAMPLES_DIR
 #define EXAMPLES_DIR ""
 #endif
-#ifndef REALWORLD_DIR
-#define REALWORLD_DIR ""
-#endif
 #ifndef FIXTURES_DIR
 #define FIXTURES_DIR ""
 #endif
@@ -56,7 +63,8 @@ struct Paths {
   std::string linkport = LINKPORT_PATH;
   std::string linkdiff = LINKDIFF_PATH;
   std::string examples = EXAMPLES_DIR;
-  std::string realworld = REALWORLD_DIR;
+  std::string realworld;
+  bool with_realworld = false;  // --realworld given
   std::string fixtures = FIXTURES_DIR;
 };
 
@@ -65,10 +73,13 @@ Paths& paths() {
   return settings;
 }
 
-std::string with_crlf(const std::string& text) {
+// `text` with every line end, LF or CR LF, made CR LF (`crlf`) or LF.
+std::string with_line_ends(const std::string& text, bool crlf) {
   std::string result;
-  for (char c : text) {
-    if (c == '\n') result += '\r';
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    if (c == '\n' && crlf) result += '\r';
     result += c;
   }
   return result;
@@ -110,7 +121,7 @@ struct Trip {
   std::string name;         // the test's name
   fs::path input;           // the netlist to convert
   std::string option;       // its format option
-  bool crlf = false;        // convert a copy with CR LF line ends
+  bool crlf = false;        // convert a copy with CR LF line ends, else with LF
   bool nocase = false;      // compare under linkdiff -c
   fs::path expected;        // the native netlist to compare with, or
   fs::path expected_fail;   // the one message line linkport must end with
@@ -122,11 +133,11 @@ void run_round_trip(const Trip& trip) {
   ASSERT_FALSE(settings.linkdiff.empty()) << "no path to linkdiff";
   test_support::ScratchDir scratch("roundtrip");
 
-  fs::path input = trip.input;
-  if (trip.crlf) {
-    input = scratch / ("crlf." + trip.input.filename().string());
-    test_support::write_file(input, with_crlf(test_support::read_file(trip.input)));
-  }
+  // Files written on DOS already have CR LF line ends: each input is
+  // converted once with LF and once with CR LF line ends, whichever it has.
+  const fs::path input =
+      scratch / ((trip.crlf ? "crlf." : "lf.") + trip.input.filename().string());
+  test_support::write_file(input, with_line_ends(test_support::read_file(trip.input), trip.crlf));
   const fs::path converted = scratch / "converted.net";
   Outcome port = run_program(settings.linkport, {trip.option, "-o" + converted.string(), input.string()},
                              scratch.path());
@@ -194,7 +205,11 @@ struct Layout {
   const char* option;
 };
 constexpr Layout kLayouts[] = {
-    {"fnh", "-f"}, {"fn2", "-f"}, {"fn4", "-f"}, {"nv2", "-f"}, {"dnm", "-h"}, {"sch", "-s"}};
+    {"fnh", "-f"}, {"fn2", "-f"}, {"fn4", "-f"}, {"nv2", "-f"}, {"dnm", "-h"}, {"sch", "-s"},
+    {"d356", "-i"}, {"d356", "-a"}, {"kicad.net", "-k"}, {"kicad.net", "-a"},
+    {"tdx", "-t"}, {"tdx", "-a"}, {"geda", "-g"}, {"prt", "-p"}, {"prt", "-a"},
+    {"asc", "-d"}, {"asc", "-a"}, {"tel", "-e"}, {"tel", "-a"},
+};
 
 // Small inputs that each show one way a conversion could go wrong, beside
 // their native netlists (tests/roundtrip/README.md).
@@ -208,14 +223,19 @@ void register_fixtures() {
   std::sort(inputs.begin(), inputs.end());
   for (const fs::path& input : inputs) {
     for (const Layout& layout : kLayouts) {
-      if (input.extension() != std::string(".") + layout.extension) continue;
+      const std::string name = input.filename().string();
+      const std::string ending = std::string(".") + layout.extension;
+      if (name.size() <= ending.size() || name.compare(name.size() - ending.size(), ending.size(), ending) != 0) {
+        continue;
+      }
       for (bool crlf : {false, true}) {
         Trip trip;
         trip.input = input;
         trip.option = layout.option;
         trip.crlf = crlf;
         trip.expected = fs::path(input).replace_extension(".net");
-        trip.name = test_name(input.filename().string() + (crlf ? "_crlf" : ""));
+        trip.name = test_name(input.filename().string() + (trip.option == "-a" ? "_a" : "") +
+                              (crlf ? "_crlf" : ""));
         register_trip(kSuite, trip);
       }
     }
@@ -236,7 +256,8 @@ void register_examples() {
       trip.option = layout.option;
       trip.crlf = crlf;
       trip.expected = dir / "design.net";
-      trip.name = test_name(trip.input.filename().string() + (crlf ? "_crlf" : ""));
+      trip.name = test_name(trip.input.filename().string() + (trip.option == "-a" ? "_a" : "") +
+                            (crlf ? "_crlf" : ""));
       register_trip(kSuite, trip);
     }
   }
@@ -273,14 +294,30 @@ void register_realworld() {
     return;
   }
   // Which inputs a design folder may hold, how each is read, and the middle
-  // part of the names of its expected.*.net and expected.*.fail files.
+  // part of the names of its expected.*.net and expected.*.fail files. The
+  // readers of today's formats are also run with -a, which must tell the
+  // format, and their results are compared under linkdiff -c (IPC-D-356
+  // writers upper-case the names).
   struct Input {
     const char* file;
     const char* option;
     const char* expected;
+    bool today = false;
   } inputs[] = {{"tango.net", "-s", "tango"},
                 {"futurenet2.nv2", "-f", "futurenet2.pinlist"},
-                {"dash-netlist2.net", "-f", "dash-netlist2"}};
+                {"dash-netlist2.net", "-f", "dash-netlist2"},
+                {"kicad.net", "-k", "kicad.net", true},
+                {"ipc.d356", "-i", "ipc.d356", true},
+                {"tedax.tdx", "-t", "tedax.tdx", true},
+                {"protel2.net", "-p", "protel2.net", true},
+                {"pads.asc", "-d", "pads.asc", true},
+                {"telesis.net", "-e", "telesis.net", true},
+                // No signature: by its letter only.
+                {"pcb.net", "-g", "pcb.net"},
+                // The block format again, told by -a as Protel's first
+                // layout: its pins are cut at their last "-", and its longer
+                // names fit, so it gives the design's expected.net.
+                {"tango.net", "-a", "tango.net"}};
   std::vector<fs::path> designs;
   for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
     if (entry.is_directory()) designs.push_back(entry.path());
@@ -291,25 +328,31 @@ void register_realworld() {
       fs::path file = design / input.file;
       if (!fs::exists(file)) continue;
       const std::string stem = input.expected;
-      for (bool crlf : {false, true}) {
-        Trip trip;
-        trip.input = file;
-        trip.option = input.option;
-        trip.crlf = crlf;
-        if (fs::exists(design / ("expected." + stem + ".fail"))) {
-          trip.expected_fail = design / ("expected." + stem + ".fail");
-        } else if (fs::exists(design / ("expected." + stem + ".net"))) {
-          trip.expected = design / ("expected." + stem + ".net");
-        } else {
-          trip.expected = design / "expected.net";
-        }
-        trip.name = test_name(design.filename().string() + "_" + input.file + (crlf ? "_crlf" : ""));
-        register_trip(kSuite, trip);
-        if (input.file == std::string("futurenet2.nv2") && !has_unnumbered_pin(file)) {
-          trip.expected = design / "expected.net";
-          trip.nocase = true;
-          trip.name += "_nocase";
+      std::vector<std::string> options = {input.option};
+      if (input.today) options.push_back("-a");
+      for (const std::string& option : options) {
+        for (bool crlf : {false, true}) {
+          Trip trip;
+          trip.input = file;
+          trip.option = option;
+          trip.crlf = crlf;
+          trip.nocase = input.today;
+          if (fs::exists(design / ("expected." + stem + ".fail"))) {
+            trip.expected_fail = design / ("expected." + stem + ".fail");
+          } else if (fs::exists(design / ("expected." + stem + ".net"))) {
+            trip.expected = design / ("expected." + stem + ".net");
+          } else {
+            trip.expected = design / "expected.net";
+          }
+          trip.name = test_name(design.filename().string() + "_" + input.file +
+                                (option == "-a" ? "_a" : "") + (crlf ? "_crlf" : ""));
           register_trip(kSuite, trip);
+          if (input.file == std::string("futurenet2.nv2") && !has_unnumbered_pin(file)) {
+            trip.expected = design / "expected.net";
+            trip.nocase = true;
+            trip.name += "_nocase";
+            register_trip(kSuite, trip);
+          }
         }
       }
     }
@@ -334,6 +377,7 @@ int main(int argc, char** argv) {
       paths().examples = v;
     } else if (const char* v = value("--realworld=")) {
       paths().realworld = v;
+      paths().with_realworld = true;
     } else if (const char* v = value("--fixtures=")) {
       paths().fixtures = v;
     } else {
@@ -341,8 +385,14 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  register_examples();
-  register_fixtures();
-  register_realworld();
+  // The real-world cases are listed from the folder as it is when they run,
+  // so they are registered only when the folder is named: the build lists
+  // the other cases, and one test of its own runs these.
+  if (paths().with_realworld) {
+    register_realworld();
+  } else {
+    register_examples();
+    register_fixtures();
+  }
   return RUN_ALL_TESTS();
 }

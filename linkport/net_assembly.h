@@ -1,0 +1,192 @@
+#ifndef LINKPORT_NET_ASSEMBLY_H_
+#define LINKPORT_NET_ASSEMBLY_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/output.h"
+#include "linkport/large_pages.h"
+#include "linkport/name_index.h"
+#include "linkport/netlist_writer.h"
+
+namespace linkport {
+
+// The rules that the readers of today's formats (IPC-D-356, KiCad and the
+// like) share, from a pin and a net name as the file gives them to the nets
+// that the writer puts out.
+//
+// Texts: every component, pin and net name is cleaned as the older readers
+// clean theirs (clean_field: outer blanks removed, inner blanks and tabs made
+// "_"). A component or pin must then hold 1 to kMaxWidePartLength bytes, each
+// from 33 to 126 (the comparer drops other bytes, which could merge two
+// pins); a net name at most kMaxNameLength, and no line feed. Any other text
+// is a syntax error at the line given with it.
+//
+// Nets: each net of the file becomes one native net, in the order in which
+// the nets first keep a pin, with its pins in file order; a net with no pin
+// left is not written, and a net without a name is written without one. A
+// pin that its net names again is written once, without a word. A pin that a
+// later net names again stays on the net that named it first, with
+// "warning: line N: pin COMP PIN is on nets FIRST and OTHER, kept on the
+// first" on `warnings` (flushed at once): N is the later line. The warning
+// comes once for each pin and net that names it again (for scattered
+// records: until another net names the pin). So nothing is written that the
+// comparer would take for a duplicate pair.
+//
+// Memory grows with the distinct pins kept (each held once, with its net)
+// and never with anything else; each call takes constant time on average.
+inline constexpr std::size_t kMaxWidePartLength = 32;
+
+// Cleans `raw` into a component or pin name (in `scratch` where it must be
+// changed) and checks it; a name that breaks the rules above is
+// syntax_error(line).
+std::string_view checked_part(std::string_view raw, std::string& scratch, std::uint64_t line);
+
+// Cleans `raw` into a net name and checks it, as checked_part() does. The
+// empty name is a net without a name.
+std::string_view checked_net_name(std::string_view raw, std::string& scratch,
+                                  std::uint64_t line);
+
+// The pins seen so far and the nets they are kept on, for both ways in which
+// formats give their nets. Checked pins wait in a short queue before they are
+// placed, so that the memory of each pin's slot is on its way while the next
+// records are read (NameIndex::prefetch).
+class PinRegistry {
+ public:
+  explicit PinRegistry(common::Output& warnings) : warnings_(warnings) {}
+
+  // A pin on its way to being placed, with what its reader said of it.
+  struct Queued {
+    // "COMPONENT PIN"; a checked component holds no blank.
+    char key_bytes[2 * kMaxWidePartLength + 1];
+    std::uint8_t key_size = 0;
+    std::uint8_t component_size = 0;
+    std::uint64_t hash = 0;
+    std::uint32_t keying = 0;  // NameIndex::keying() when the hash was taken
+    std::uint64_t line = 0;
+    std::string net;  // the net's name, for formats whose records name it
+
+    std::string_view key() const { return std::string_view(key_bytes, key_size); }
+  };
+  static constexpr std::size_t kAhead = 16;
+
+  // Queues a checked pin. Returns the pin that leaves the queue to make room,
+  // valid until the next call, or null while the queue is not full.
+  const Queued* queue(std::string_view component, std::string_view pin, std::uint64_t line,
+                      std::string_view net);
+  // The oldest pin in the queue, taken out of it (valid until the next call),
+  // or null when the queue is empty.
+  const Queued* dequeue();
+
+  // The net that a pin stands on: the number that the caller gave when the
+  // pin was first placed, or kNoNet.
+  struct Placed {
+    std::uint32_t pin;  // the pin's number in this registry
+    std::uint32_t net;  // the net it is kept on
+    bool is_new;
+  };
+  // Places a queued pin on net `net`; a pin already known keeps its net.
+  Placed place(const Queued& queued, std::uint32_t net);
+
+  // The net of a pin that stands on no net.
+  static constexpr std::uint32_t kNoNet = static_cast<std::uint32_t>(-1);
+
+  // Puts a pin on net `net` after all.
+  void settle(std::uint32_t pin, std::uint32_t net) { nets_[pin] = net; }
+
+  std::uint32_t net(std::uint32_t pin) const { return nets_[pin]; }
+  std::string_view component(std::uint32_t pin) const;
+  std::string_view pin(std::uint32_t pin) const;
+
+  // Writes the warning for a pin kept on `first` that `other` names at `line`.
+  void warn_two_nets(std::uint64_t line, std::uint32_t pin, std::string_view first,
+                     std::string_view other);
+
+ private:
+  common::Output& warnings_;
+  NameIndex pins_;
+  PinVector<std::uint32_t> nets_;
+  PinVector<std::uint8_t> component_sizes_;
+  // One more than kAhead, so that the pin that leaves stays where it is
+  // until the next call.
+  Queued ring_[kAhead + 1];
+  std::size_t head_ = 0;   // the oldest queued pin
+  std::size_t count_ = 0;  // pins queued
+};
+
+// Nets that the file gives one at a time, as whole blocks: each is written as
+// soon as it ends. Per net: begin_net(), then in any order name_net() and
+// add_pin() (any number of times; the last name counts), then end_net(), or
+// discard_net() for a net that turns out to be no net (its pins stand on no
+// net, and a later net may take them without a warning).
+class BlockNets {
+ public:
+  BlockNets(NetlistWriter& writer, common::Output& warnings)
+      : writer_(writer), registry_(warnings) {}
+
+  void begin_net();
+  // The net's name as the file gives it, at `line`.
+  void name_net(std::string_view raw, std::uint64_t line);
+  // A pin of the net as the file gives it, at `line`.
+  void add_pin(std::string_view component, std::string_view pin, std::uint64_t line);
+  // Writes the net, unless it kept no pin.
+  void end_net();
+  void discard_net();
+
+ private:
+  struct Conflict {
+    std::uint32_t pin;
+    std::uint64_t line;
+  };
+  void warn(const Conflict& conflict);
+  void place(const PinRegistry::Queued& queued);
+  void place_queued();
+
+  NetlistWriter& writer_;
+  PinRegistry registry_;
+  std::vector<std::string> kept_names_;  // the name of each net that kept a pin
+  // The net being read: its pins kept, and the pins that stay on earlier nets
+  // while its name is still to come.
+  std::vector<std::uint32_t> pins_;
+  std::vector<Conflict> pending_;
+  PinVector<std::uint32_t> warned_in_;  // per pin: the serial of the last net that warned
+  std::string name_;
+  bool named_ = false;
+  std::uint32_t serial_ = 0;  // nets begun
+  std::string component_scratch_, pin_scratch_, name_scratch_;
+};
+
+// Nets whose pins the file gives one record at a time, in any order and
+// mixed with those of other nets (IPC-D-356): the nets are written once the
+// whole file has been read, by write_nets().
+class ScatteredNets {
+ public:
+  ScatteredNets(NetlistWriter& writer, common::Output& warnings)
+      : writer_(writer), registry_(warnings) {}
+
+  // The pin (component, pin) on the net named `net`, all as the file gives
+  // them at `line`.
+  void add_pin(std::string_view net, std::string_view component, std::string_view pin,
+               std::uint64_t line);
+
+  void write_nets();
+
+ private:
+  void place(const PinRegistry::Queued& queued);
+
+  NetlistWriter& writer_;
+  PinRegistry registry_;
+  NameIndex nets_;                     // the name of each net that kept a pin
+  std::vector<std::uint32_t> first_;   // per net: its first pin
+  std::vector<std::uint32_t> last_;    // per net: its last pin
+  PinVector<std::uint32_t> next_;    // per pin: the next pin of its net
+  PinVector<std::uint32_t> warned_;  // per pin: the run key's hash (made odd) of the last net that warned, or 0
+  std::string component_scratch_, pin_scratch_, name_scratch_;
+};
+
+}  // namespace linkport
+
+#endif  // LINKPORT_NET_ASSEMBLY_H_
