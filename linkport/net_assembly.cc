@@ -241,7 +241,12 @@ void ScatteredNets::place(const PinRegistry::Queued& queued) {
   const std::string_view net = queued.net;
   const PinRegistry::Placed placed = registry_.place(queued, PinRegistry::kNoNet);
   if (placed.is_new) {
-    const NameIndex::Entered entered = nets_.enter(net);
+    // Files mostly give a net's pins one after the other.
+    NameIndex::Entered entered = {recent_net_, false};
+    if (recent_net_ >= nets_.size() || nets_.name(recent_net_) != net) {
+      entered = nets_.enter(net);
+      recent_net_ = entered.number;
+    }
     if (entered.is_new) {
       first_.push_back(placed.pin);
       last_.push_back(placed.pin);

@@ -188,6 +188,7 @@ class ScatteredNets {
   NetlistWriter& writer_;
   PinRegistry registry_;
   NameIndex nets_;                     // the name of each net that kept a pin
+  std::uint32_t recent_net_ = PinRegistry::kNoNet;  // the net of the last new pin
   std::vector<std::uint32_t> first_;   // per net: its first pin
   std::vector<std::uint32_t> last_;    // per net: its last pin
   PinVector<std::uint32_t> next_;    // per pin: the next pin of its net
