@@ -10,7 +10,7 @@
 namespace linkport {
 
 void read_geda(common::ByteSource& in, NetlistWriter& writer, common::Output& warnings) {
-  BlockNets nets(writer, warnings);
+  BlockNets nets(writer, warnings, in.size_hint());
   TrimmedLines lines(in);
   std::string_view line;
   // How many fields the logical line has had so far, on earlier physical

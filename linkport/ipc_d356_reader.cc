@@ -30,7 +30,7 @@ std::string_view columns(std::string_view line, std::size_t first, std::size_t l
 class IpcD356Reader {
  public:
   IpcD356Reader(common::ByteSource& in, NetlistWriter& writer, common::Output& warnings)
-      : in_(in), nets_(writer, warnings) {}
+      : in_(in), nets_(writer, warnings, in.size_hint()) {}
 
   void run() {
     std::string_view line;

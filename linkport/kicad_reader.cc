@@ -251,7 +251,7 @@ class Lexer {
 class KicadReader {
  public:
   KicadReader(common::ByteSource& in, NetlistWriter& writer, common::Output& warnings)
-      : lexer_(in), nets_(writer, warnings) {}
+      : lexer_(in), nets_(writer, warnings, in.size_hint()) {}
 
   void run() {
     Token token = next();

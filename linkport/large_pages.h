@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 #include <new>
+#include <stdexcept>
 #include <vector>
 
 #ifdef __linux__
@@ -79,6 +80,17 @@ class LargePageAllocator {
 // A vector whose memory grows with the pins.
 template <typename T>
 using PinVector = std::vector<T, LargePageAllocator<T>>;
+
+// Makes room in `vector` for `count` more elements, where the memory can be
+// had: only a hint, so that the vector is not copied as it grows.
+template <typename T>
+void reserve_hint(PinVector<T>& vector, std::size_t count) {
+  try {
+    vector.reserve(vector.size() + count);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+}
 
 }  // namespace linkport
 

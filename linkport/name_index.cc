@@ -55,6 +55,12 @@ void NameIndex::rekey() {
   refile(slots_.size());
 }
 
+void NameIndex::reserve(std::size_t names, std::size_t bytes) {
+  reserve_hint(bytes_, bytes);
+  reserve_hint(ends_, names);
+  reserve_hint(hashes_, names);
+}
+
 std::optional<std::uint32_t> NameIndex::find(std::string_view name) const {
   if (slots_.empty()) return std::nullopt;
   const Slot& slot = slots_[slot_of(name, hash(name))];

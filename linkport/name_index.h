@@ -73,6 +73,12 @@ class NameIndex {
 
   std::size_t size() const { return ends_.size() - 1; }
 
+  // Makes room for `names` more strings of `bytes` bytes in all, so that the
+  // stores need not be copied while they grow that far. The table of slots
+  // still grows as it fills. Only a hint: where the memory cannot be had,
+  // nothing is kept aside.
+  void reserve(std::size_t names, std::size_t bytes);
+
  private:
   struct Slot {
     std::uint32_t number_plus_one;  // 0: empty

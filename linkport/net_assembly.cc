@@ -1,6 +1,8 @@
 #include "linkport/net_assembly.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "common/text_hash.h"
 #include "linkport/failures.h"
@@ -54,6 +56,18 @@ std::string_view checked_net_name(std::string_view raw, std::string& scratch,
     syntax_error(line);
   }
   return text;
+}
+
+// Pins are numbered in 32 bits, so no more are set aside, however large the
+// input.
+std::size_t PinRegistry::reserve_for(std::uint64_t input_bytes) {
+  const std::uint64_t pins =
+      std::min<std::uint64_t>(input_bytes / kMinPinBytes, std::numeric_limits<std::uint32_t>::max());
+  if (pins == 0) return 0;
+  pins_.reserve(static_cast<std::size_t>(pins), static_cast<std::size_t>(input_bytes));
+  reserve_hint(nets_, pins);
+  reserve_hint(component_sizes_, pins);
+  return static_cast<std::size_t>(pins);
 }
 
 const PinRegistry::Queued* PinRegistry::queue(std::string_view component, std::string_view pin,
@@ -112,6 +126,11 @@ void PinRegistry::warn_two_nets(std::uint64_t line, std::uint32_t pin, std::stri
   text += ", kept on the first\n";
   warnings_.write(text);
   warnings_.flush();
+}
+
+BlockNets::BlockNets(NetlistWriter& writer, common::Output& warnings, std::uint64_t input_bytes)
+    : writer_(writer), registry_(warnings) {
+  reserve_hint(warned_in_, registry_.reserve_for(input_bytes));
 }
 
 void BlockNets::begin_net() {
@@ -200,6 +219,14 @@ void BlockNets::discard_net() {
   pending_.clear();
 }
 
+ScatteredNets::ScatteredNets(NetlistWriter& writer, common::Output& warnings,
+                             std::uint64_t input_bytes)
+    : writer_(writer), registry_(warnings) {
+  const std::size_t pins = registry_.reserve_for(input_bytes);
+  reserve_hint(next_, pins);
+  reserve_hint(warned_, pins);
+}
+
 void ScatteredNets::add_pin(std::string_view net, std::string_view component,
                             std::string_view pin, std::uint64_t line) {
   net = checked_net_name(net, name_scratch_, line);
@@ -214,7 +241,12 @@ void ScatteredNets::place(const PinRegistry::Queued& queued) {
   const std::string_view net = queued.net;
   const PinRegistry::Placed placed = registry_.place(queued, PinRegistry::kNoNet);
   if (placed.is_new) {
-    const NameIndex::Entered entered = nets_.enter(net);
+    // Files mostly give a net's pins one after the other.
+    NameIndex::Entered entered = {recent_net_, false};
+    if (recent_net_ >= nets_.size() || nets_.name(recent_net_) != net) {
+      entered = nets_.enter(net);
+      recent_net_ = entered.number;
+    }
     if (entered.is_new) {
       first_.push_back(placed.pin);
       last_.push_back(placed.pin);

@@ -58,6 +58,13 @@ class PinRegistry {
  public:
   explicit PinRegistry(common::Output& warnings) : warnings_(warnings) {}
 
+  // Makes room ahead for the pins of an input of `input_bytes` bytes (0:
+  // not known), so that the stores that grow with the pins are not copied
+  // as they grow; see NameIndex::reserve(). Returns how many pins such an
+  // input can hold at most: a pin takes kMinPinBytes of it or more.
+  std::size_t reserve_for(std::uint64_t input_bytes);
+  static constexpr std::size_t kMinPinBytes = 4;
+
   // A pin on its way to being placed, with what its reader said of it.
   struct Queued {
     // "COMPONENT PIN"; a checked component holds no blank.
@@ -124,8 +131,9 @@ class PinRegistry {
 // net, and a later net may take them without a warning).
 class BlockNets {
  public:
-  BlockNets(NetlistWriter& writer, common::Output& warnings)
-      : writer_(writer), registry_(warnings) {}
+  // `input_bytes`: the input's size where it is known ahead
+  // (ByteSource::size_hint()), else 0; memory is set aside for its pins.
+  BlockNets(NetlistWriter& writer, common::Output& warnings, std::uint64_t input_bytes = 0);
 
   void begin_net();
   // The net's name as the file gives it, at `line`.
@@ -164,8 +172,8 @@ class BlockNets {
 // whole file has been read, by write_nets().
 class ScatteredNets {
  public:
-  ScatteredNets(NetlistWriter& writer, common::Output& warnings)
-      : writer_(writer), registry_(warnings) {}
+  // `input_bytes` as for BlockNets.
+  ScatteredNets(NetlistWriter& writer, common::Output& warnings, std::uint64_t input_bytes = 0);
 
   // The pin (component, pin) on the net named `net`, all as the file gives
   // them at `line`.
@@ -180,6 +188,7 @@ class ScatteredNets {
   NetlistWriter& writer_;
   PinRegistry registry_;
   NameIndex nets_;                     // the name of each net that kept a pin
+  std::uint32_t recent_net_ = PinRegistry::kNoNet;  // the net of the last new pin
   std::vector<std::uint32_t> first_;   // per net: its first pin
   std::vector<std::uint32_t> last_;    // per net: its last pin
   PinVector<std::uint32_t> next_;    // per pin: the next pin of its net

@@ -35,7 +35,7 @@ Keyword keyword_of(std::string_view line, std::string_view& rest) {
 }  // namespace
 
 void read_pads(common::ByteSource& in, NetlistWriter& writer, common::Output& warnings) {
-  BlockNets nets(writer, warnings);
+  BlockNets nets(writer, warnings, in.size_hint());
   enum class Place { kPassedOver, kNetSection, kSignal };
   TrimmedLines lines(in);
   std::string_view line;

@@ -16,7 +16,7 @@ bool is_only(std::string_view line, char c) { return line.size() == 1 && line[0]
 }  // namespace
 
 void read_protel(common::ByteSource& in, NetlistWriter& writer, common::Output& warnings) {
-  BlockNets nets(writer, warnings);
+  BlockNets nets(writer, warnings, in.size_hint());
   enum class Place { kOutside, kComponent, kNetName, kNet };
   TrimmedLines lines(in);
   std::string_view line;

@@ -72,7 +72,7 @@ std::string_view without_indentation(std::string_view line) {
 }  // namespace
 
 void read_tedax(common::ByteSource& in, NetlistWriter& writer, common::Output& warnings) {
-  ScatteredNets nets(writer, warnings);
+  ScatteredNets nets(writer, warnings, in.size_hint());
   enum class Place { kOutside, kNetlist, kOtherBlock };
   std::string spare;
   std::string unescaped;

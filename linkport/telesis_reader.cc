@@ -43,7 +43,7 @@ bool take_name(std::string_view line, std::string_view& name, std::string_view& 
 }  // namespace
 
 void read_telesis(common::ByteSource& in, NetlistWriter& writer, common::Output& warnings) {
-  BlockNets nets(writer, warnings);
+  BlockNets nets(writer, warnings, in.size_hint());
   TrimmedLines lines(in);
   std::string_view line;
   bool in_nets = false;
