@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 #include "common/text_hash.h"
 #include "linkport/failures.h"
@@ -58,13 +57,14 @@ std::string_view checked_net_name(std::string_view raw, std::string& scratch,
   return text;
 }
 
-// Pins are numbered in 32 bits, so no more are set aside, however large the
-// input.
+// Blanks, or the holes of a sparse file, may make up nearly all of an
+// input, so what its pins need does not follow from its size: only the
+// first kLargestSizedInput bytes count, and the stores grow beyond them.
 std::size_t PinRegistry::reserve_for(std::uint64_t input_bytes) {
-  const std::uint64_t pins =
-      std::min<std::uint64_t>(input_bytes / kMinPinBytes, std::numeric_limits<std::uint32_t>::max());
+  const std::uint64_t sized_bytes = std::min(input_bytes, kLargestSizedInput);
+  const std::uint64_t pins = sized_bytes / kMinPinBytes;
   if (pins == 0) return 0;
-  pins_.reserve(static_cast<std::size_t>(pins), static_cast<std::size_t>(input_bytes));
+  pins_.reserve(static_cast<std::size_t>(pins), static_cast<std::size_t>(sized_bytes));
   reserve_hint(nets_, pins);
   reserve_hint(component_sizes_, pins);
   return static_cast<std::size_t>(pins);

@@ -61,9 +61,11 @@ class PinRegistry {
   // Makes room ahead for the pins of an input of `input_bytes` bytes (0:
   // not known), so that the stores that grow with the pins are not copied
   // as they grow; see NameIndex::reserve(). Returns how many pins such an
-  // input can hold at most: a pin takes kMinPinBytes of it or more.
+  // input can hold at most (a pin takes kMinPinBytes of it or more), counting
+  // no more than kLargestSizedInput bytes of it.
   std::size_t reserve_for(std::uint64_t input_bytes);
   static constexpr std::size_t kMinPinBytes = 4;
+  static constexpr std::uint64_t kLargestSizedInput = std::uint64_t{256} << 20;
 
   // A pin on its way to being placed, with what its reader said of it.
   struct Queued {
