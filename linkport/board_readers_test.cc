@@ -11,31 +11,14 @@
 #include "common/output.h"
 #include "common/program_run.h"
 #include "linkport/convert.h"
-#include "linkport/line_ends_for_test.h"
+#include "linkport/convert_for_test.h"
 
 namespace linkport {
 namespace {
 
-struct Result {
-  std::string output;
-  std::string warnings;
-  std::string error;
-};
+using Result = ConvertResult;
 
-Result convert_text(InputFormat format, const std::string& input) {
-  common::ByteSource in(input);
-  common::Output out;
-  common::Output warnings;
-  Result result;
-  try {
-    convert(format, in, out, warnings);
-  } catch (const common::Failure& failure) {
-    result.error = failure.message;
-  }
-  result.output = with_line_feeds(out.memory());
-  result.warnings = warnings.memory();
-  return result;
-}
+Result convert_text(InputFormat format, const std::string& input) { return convert_for_test(format, input); }
 
 // Each input holds net A with pin U1 1 twice and U2 1, then net B, which
 // names U1 1 again beside U3 1, then net C, whose one pin U1 1 stays on A;

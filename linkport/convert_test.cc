@@ -7,35 +7,16 @@
 
 #include "common/failing_read_for_test.h"
 #include "common/program_run.h"
-#include "linkport/line_ends_for_test.h"
+#include "linkport/convert_for_test.h"
 
 namespace linkport {
 namespace {
 
 using namespace std::string_literals;
 
-struct Result {
-  std::string output;  // line ends shown as "\n"
-  std::string error;   // the failure's message, empty when none
-};
+using Result = ConvertResult;
 
-Result convert_bytes(InputFormat format, common::ByteSource& in) {
-  common::Output out;
-  common::Output warnings;
-  Result result;
-  try {
-    convert(format, in, out, warnings);
-  } catch (const common::Failure& failure) {
-    result.error = failure.message;
-  }
-  result.output = with_line_feeds(out.memory());
-  return result;
-}
-
-Result convert_text(InputFormat format, std::string_view input) {
-  common::ByteSource in(input);
-  return convert_bytes(format, in);
-}
+Result convert_text(InputFormat format, std::string_view input) { return convert_for_test(format, input); }
 
 struct Case {
   const char* what;
@@ -229,7 +210,7 @@ TEST(DunmarTest, LineNumbersDoNotWrap) {
 Result convert_failing_file(InputFormat format, const std::string& readable) {
   common::ReadThenFail file(readable);
   common::ByteSource in(file.file());
-  return convert_bytes(format, in);
+  return convert_for_test(format, in);
 }
 
 // A read that fails ends the conversion as a failure, never as the end of the
