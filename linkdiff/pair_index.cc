@@ -74,7 +74,6 @@ void PairIndex::place_anew(const PairRecords& records) {
     return;
   }
   salt_ = common::draw_hash_key();
-  salted_ = true;
   salted_since_growth_ = true;
   ++salts_;
   place(records, slots_.size());

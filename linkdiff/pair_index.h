@@ -262,7 +262,7 @@ class PairIndex {
   };
   View view(const PairRecords& records) const {
     return View{slots_.data(), slots_.size(), id_mask_, records.chunks_.data(),
-                salted_ ? &salt_ : nullptr};
+                salts_ != 0 ? &salt_ : nullptr};
   }
 
   // The id of the pair's record, which is made first if the index does not
@@ -287,7 +287,6 @@ class PairIndex {
   std::size_t grow_at_ = 0;    // it grows past this many records
   std::size_t count_ = 0;      // records in it
   std::uint32_t id_mask_ = 0;  // the bits of a slot that hold 1 + an id
-  bool salted_ = false;
   bool salted_since_growth_ = false;
   common::HashKey salt_{};
   std::size_t salts_ = 0;
