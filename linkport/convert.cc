@@ -47,16 +47,10 @@ void read_netlist(InputFormat format, common::ByteSource& in, common::Output& ou
       read_schema(in, writer);
       return;
     }
-    case InputFormat::kIpcD356: {
-      NetlistWriter writer(out, NameWrap::kOneBlank);
-      read_ipc_d356(in, writer, warnings);
-      return;
-    }
-    case InputFormat::kKicad: {
-      NetlistWriter writer(out, NameWrap::kOneBlank);
-      read_kicad(in, writer, warnings);
-      return;
-    }
+    case InputFormat::kIpcD356:
+      return read_with_one_blank(&read_ipc_d356, in, out, warnings);
+    case InputFormat::kKicad:
+      return read_with_one_blank(&read_kicad, in, out, warnings);
     case InputFormat::kTedax:
       return read_with_one_blank(&read_tedax, in, out, warnings);
     case InputFormat::kGeda:

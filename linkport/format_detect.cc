@@ -1,13 +1,10 @@
 #include "linkport/format_detect.h"
 
+#include "linkport/text_fields.h"
 
 namespace linkport {
 
 namespace {
-
-bool starts_with(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
 
 // FutureNet: a first line that begins with the NETLIST or PINLIST header
 // (futurenet_reader.h); the headerless layout has no signature.

@@ -15,10 +15,6 @@ namespace linkport {
 
 namespace {
 
-bool starts_with(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
 // The columns `first` to `last` (from 1) of `line`, without outer blanks.
 std::string_view columns(std::string_view line, std::size_t first, std::size_t last) {
   std::string_view field = line.substr(first - 1, last - first + 1);

@@ -25,6 +25,11 @@ namespace linkport {
 // A blank: space or tab. Takes a char or a byte of ByteSource::get() alike.
 inline bool is_blank(int c) { return c == ' ' || c == '\t'; }
 
+// Whether `text` begins with `prefix`, byte for byte.
+inline bool starts_with(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
 // Reads the next line of `in` into `line`, without its line end, and cuts the
 // text at its first zero byte: the line readers see every line as a
 // zero-terminated text, so a NUL byte ends the text of its line and the rest
