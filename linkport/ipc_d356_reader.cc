@@ -3,11 +3,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <optional>
 #include <vector>
 
+#include "common/text_index.h"
 #include "linkport/failures.h"
-#include "linkport/name_index.h"
 #include "linkport/net_assembly.h"
 #include "linkport/text_fields.h"
 
@@ -43,6 +42,11 @@ class IpcD356Reader {
   }
 
  private:
+  // The text of each declared net field, for aliases_.
+  auto keyword_of() const {
+    return [this](std::size_t alias) -> std::string_view { return keywords_[alias]; };
+  }
+
   void test_record(std::string_view line) {
     if (line.size() < 31) syntax_error(line_number_);
     std::string_view net = columns(line, 4, 17);
@@ -50,7 +54,8 @@ class IpcD356Reader {
     const std::string_view pin = columns(line, 28, 31);
     if (net.empty() || net == "N/C") return;
     if (component.empty() || component == "VIA" || pin.empty()) return;
-    if (const std::optional<std::uint32_t> alias = aliases_.find(net)) net = long_names_[*alias];
+    const std::size_t alias = aliases_.find(net, keyword_of());
+    if (alias != common::TextIndex::kAbsent) net = long_names_[alias];
     nets_.add_pin(net, component, pin, line_number_);
   }
 
@@ -63,17 +68,20 @@ class IpcD356Reader {
     const std::string_view keyword = rest.substr(0, end);
     if (!starts_with(keyword, "NNAME") || keyword.size() == 5) return;
     const std::string_view name = checked_net_name(rest.substr(end), name_scratch_, line_number_);
-    const NameIndex::Entered alias = aliases_.enter(keyword);
-    if (alias.is_new) {
+    keywords_.emplace_back(keyword);
+    const std::size_t alias = aliases_.find_or_add(keyword, keywords_.size() - 1, keyword_of());
+    if (alias == keywords_.size() - 1) {
       long_names_.emplace_back(name);
     } else {
-      long_names_[alias.number].assign(name);
+      keywords_.pop_back();
+      long_names_[alias].assign(name);
     }
   }
 
   common::ByteSource& in_;
   ScatteredNets nets_;
-  NameIndex aliases_;                    // the net fields NNAME<n> declared
+  std::vector<std::string> keywords_;    // the net fields NNAME<n> declared
+  common::TextIndex aliases_;            // finds them
   std::vector<std::string> long_names_;  // the name that each stands for
   std::string spare_;
   std::string name_scratch_;

@@ -59,15 +59,11 @@ std::string_view checked_net_name(std::string_view raw, std::string& scratch,
 
 // Blanks, or the holes of a sparse file, may make up nearly all of an
 // input, so what its pins need does not follow from its size: only the
-// first kLargestSizedInput bytes count, and the stores grow beyond them.
-std::size_t PinRegistry::reserve_for(std::uint64_t input_bytes) {
+// first kLargestSizedInput bytes count, and the records grow beyond them.
+void PinRegistry::reserve_for(std::uint64_t input_bytes) {
   const std::uint64_t sized_bytes = std::min(input_bytes, kLargestSizedInput);
   const std::uint64_t pins = sized_bytes / kMinPinBytes;
-  if (pins == 0) return 0;
-  pins_.reserve(static_cast<std::size_t>(pins), static_cast<std::size_t>(sized_bytes));
-  reserve_hint(nets_, pins);
-  reserve_hint(component_sizes_, pins);
-  return static_cast<std::size_t>(pins);
+  if (pins != 0) pins_.reserve(static_cast<std::size_t>(pins), static_cast<std::size_t>(sized_bytes));
 }
 
 const PinRegistry::Queued* PinRegistry::queue(std::string_view component, std::string_view pin,
@@ -96,29 +92,18 @@ const PinRegistry::Queued* PinRegistry::dequeue() {
 }
 
 PinRegistry::Placed PinRegistry::place(const Queued& queued, std::uint32_t net) {
-  // The index may have drawn a fresh key while the pin waited.
+  // The table may have drawn a fresh key while the pin waited.
   const std::uint64_t hash =
       queued.keying == pins_.keying() ? queued.hash : pins_.hash(queued.key());
-  const NameIndex::Entered entered = pins_.enter(queued.key(), hash);
-  if (entered.is_new) {
-    nets_.push_back(net);
-    component_sizes_.push_back(queued.component_size);
-  }
-  return {entered.number, nets_[entered.number], entered.is_new};
-}
-
-std::string_view PinRegistry::component(std::uint32_t pin) const {
-  return pins_.name(pin).substr(0, component_sizes_[pin]);
-}
-
-std::string_view PinRegistry::pin(std::uint32_t pin) const {
-  return pins_.name(pin).substr(component_sizes_[pin] + 1u);
+  const PinTable::Entered entered = pins_.enter(queued.key(), queued.component_size, hash);
+  if (entered.is_new) settle(entered.pin, net);
+  return {entered.pin, this->net(entered.pin), entered.is_new};
 }
 
 void PinRegistry::warn_two_nets(std::uint64_t line, std::uint32_t pin, std::string_view first,
                                 std::string_view other) {
   std::string text = "warning: line " + std::to_string(line) + ": pin ";
-  text.append(pins_.name(pin));
+  text.append(pins_.key(pin));
   text += " is on nets ";
   text.append(first);
   text += " and ";
@@ -129,8 +114,8 @@ void PinRegistry::warn_two_nets(std::uint64_t line, std::uint32_t pin, std::stri
 }
 
 BlockNets::BlockNets(NetlistWriter& writer, common::Output& warnings, std::uint64_t input_bytes)
-    : writer_(writer), registry_(warnings) {
-  reserve_hint(warned_in_, registry_.reserve_for(input_bytes));
+    : writer_(writer), registry_(warnings, 1) {
+  registry_.reserve_for(input_bytes);
 }
 
 void BlockNets::begin_net() {
@@ -168,18 +153,15 @@ void BlockNets::place(const PinRegistry::Queued& queued) {
       static_cast<std::uint32_t>(pins_.empty() ? kept_names_.size() : kept_names_.size() - 1);
   const PinRegistry::Placed placed = registry_.place(queued, net);
   if (placed.is_new || placed.net == PinRegistry::kNoNet) {
-    if (placed.is_new) {
-      warned_in_.push_back(0);
-    } else {
-      registry_.settle(placed.pin, net);
-    }
+    if (!placed.is_new) registry_.settle(placed.pin, net);
     if (pins_.empty()) kept_names_.emplace_back();
     pins_.push_back(placed.pin);
     return;
   }
   // Kept on this net already, or already reported against it.
-  if ((!pins_.empty() && placed.net == net) || warned_in_[placed.pin] == serial_) return;
-  warned_in_[placed.pin] = serial_;
+  std::uint32_t& warned_in = registry_.word(placed.pin, kWarnedIn);
+  if ((!pins_.empty() && placed.net == net) || warned_in == serial_) return;
+  warned_in = serial_;
   const Conflict conflict = {placed.pin, line};
   if (named_) {
     warn(conflict);
@@ -221,10 +203,8 @@ void BlockNets::discard_net() {
 
 ScatteredNets::ScatteredNets(NetlistWriter& writer, common::Output& warnings,
                              std::uint64_t input_bytes)
-    : writer_(writer), registry_(warnings) {
-  const std::size_t pins = registry_.reserve_for(input_bytes);
-  reserve_hint(next_, pins);
-  reserve_hint(warned_, pins);
+    : writer_(writer), registry_(warnings, 2) {
+  registry_.reserve_for(input_bytes);
 }
 
 void ScatteredNets::add_pin(std::string_view net, std::string_view component,
@@ -242,39 +222,44 @@ void ScatteredNets::place(const PinRegistry::Queued& queued) {
   const PinRegistry::Placed placed = registry_.place(queued, PinRegistry::kNoNet);
   if (placed.is_new) {
     // Files mostly give a net's pins one after the other.
-    NameIndex::Entered entered = {recent_net_, false};
-    if (recent_net_ >= nets_.size() || nets_.name(recent_net_) != net) {
-      entered = nets_.enter(net);
-      recent_net_ = entered.number;
+    if (recent_net_ >= names_.size() || names_[recent_net_] != net) {
+      const std::size_t found = net_index_.find_or_add(
+          net, names_.size(), [this, net](std::size_t number) -> std::string_view {
+            return number == names_.size() ? net : names_[number];
+          });
+      recent_net_ = static_cast<std::uint32_t>(found);
+      if (found == names_.size()) {
+        names_.emplace_back(net);
+        first_.push_back(placed.pin);
+        last_.push_back(placed.pin);
+        registry_.settle(placed.pin, recent_net_);
+        registry_.word(placed.pin, kNext) = kNoPin;
+        return;
+      }
     }
-    if (entered.is_new) {
-      first_.push_back(placed.pin);
-      last_.push_back(placed.pin);
-    } else {
-      next_[last_[entered.number]] = placed.pin;
-      last_[entered.number] = placed.pin;
-    }
-    registry_.settle(placed.pin, entered.number);
-    next_.push_back(kNoPin);
-    warned_.push_back(0);
+    registry_.word(last_[recent_net_], kNext) = placed.pin;
+    last_[recent_net_] = placed.pin;
+    registry_.settle(placed.pin, recent_net_);
+    registry_.word(placed.pin, kNext) = kNoPin;
     return;
   }
-  const std::string_view first = nets_.name(placed.net);
+  const std::string_view first = names_[placed.net];
   if (first == net) return;
   const std::uint32_t tag =
       static_cast<std::uint32_t>(common::hash_text(net, common::run_hash_key())) | 1;
-  if (warned_[placed.pin] == tag) return;
-  warned_[placed.pin] = tag;
+  std::uint32_t& warned = registry_.word(placed.pin, kWarned);
+  if (warned == tag) return;
+  warned = tag;
   registry_.warn_two_nets(queued.line, placed.pin, first, net);
 }
 
 void ScatteredNets::write_nets() {
   while (const PinRegistry::Queued* queued = registry_.dequeue()) place(*queued);
-  for (std::uint32_t net = 0; net < nets_.size(); ++net) {
-    for (std::uint32_t pin = first_[net]; pin != kNoPin; pin = next_[pin]) {
+  for (std::uint32_t net = 0; net < names_.size(); ++net) {
+    for (std::uint32_t pin = first_[net]; pin != kNoPin; pin = registry_.word(pin, kNext)) {
       writer_.write_pair(registry_.component(pin), registry_.pin(pin));
     }
-    const std::string_view name = nets_.name(net);
+    const std::string_view name = names_[net];
     if (name.empty()) {
       writer_.end_net_line();
     } else {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "common/output.h"
-#include "linkport/large_pages.h"
-#include "linkport/name_index.h"
+#include "common/text_index.h"
+#include "linkport/pin_table.h"
 #include "linkport/netlist_writer.h"
 
 namespace linkport {
@@ -53,17 +53,18 @@ std::string_view checked_net_name(std::string_view raw, std::string& scratch,
 // The pins seen so far and the nets they are kept on, for both ways in which
 // formats give their nets. Checked pins wait in a short queue before they are
 // placed, so that the memory of each pin's slot is on its way while the next
-// records are read (NameIndex::prefetch).
+// records are read (PinTable::prefetch). Each pin keeps the net it stands on
+// and `words` more words for the caller.
 class PinRegistry {
  public:
-  explicit PinRegistry(common::Output& warnings) : warnings_(warnings) {}
+  PinRegistry(common::Output& warnings, std::size_t words)
+      : warnings_(warnings), pins_(1 + words) {}
 
   // Makes room ahead for the pins of an input of `input_bytes` bytes (0:
-  // not known), so that the stores that grow with the pins are not copied
-  // as they grow; see NameIndex::reserve(). Returns how many pins such an
-  // input can hold at most (a pin takes kMinPinBytes of it or more), counting
-  // no more than kLargestSizedInput bytes of it.
-  std::size_t reserve_for(std::uint64_t input_bytes);
+  // not known), so that the records of its pins are not copied as they
+  // grow; see PinTable::reserve(). Only the first kLargestSizedInput bytes
+  // count (a pin takes kMinPinBytes of them or more).
+  void reserve_for(std::uint64_t input_bytes);
   static constexpr std::size_t kMinPinBytes = 4;
   static constexpr std::uint64_t kLargestSizedInput = std::uint64_t{256} << 20;
 
@@ -74,7 +75,7 @@ class PinRegistry {
     std::uint8_t key_size = 0;
     std::uint8_t component_size = 0;
     std::uint64_t hash = 0;
-    std::uint32_t keying = 0;  // NameIndex::keying() when the hash was taken
+    std::uint32_t keying = 0;  // PinTable::keying() when the hash was taken
     std::uint64_t line = 0;
     std::string net;  // the net's name, for formats whose records name it
 
@@ -93,7 +94,7 @@ class PinRegistry {
   // The net that a pin stands on: the number that the caller gave when the
   // pin was first placed, or kNoNet.
   struct Placed {
-    std::uint32_t pin;  // the pin's number in this registry
+    std::uint32_t pin;  // the pin in this registry
     std::uint32_t net;  // the net it is kept on
     bool is_new;
   };
@@ -104,11 +105,13 @@ class PinRegistry {
   static constexpr std::uint32_t kNoNet = static_cast<std::uint32_t>(-1);
 
   // Puts a pin on net `net` after all.
-  void settle(std::uint32_t pin, std::uint32_t net) { nets_[pin] = net; }
+  void settle(std::uint32_t pin, std::uint32_t net) { pins_.word(pin, 0) = net; }
 
-  std::uint32_t net(std::uint32_t pin) const { return nets_[pin]; }
-  std::string_view component(std::uint32_t pin) const;
-  std::string_view pin(std::uint32_t pin) const;
+  std::uint32_t net(std::uint32_t pin) const { return pins_.word(pin, 0); }
+  // The caller's word `index` of `pin` (0 when the pin is placed).
+  std::uint32_t& word(std::uint32_t pin, std::size_t index) { return pins_.word(pin, 1 + index); }
+  std::string_view component(std::uint32_t pin) const { return pins_.component(pin); }
+  std::string_view pin(std::uint32_t pin) const { return pins_.pin(pin); }
 
   // Writes the warning for a pin kept on `first` that `other` names at `line`.
   void warn_two_nets(std::uint64_t line, std::uint32_t pin, std::string_view first,
@@ -116,9 +119,7 @@ class PinRegistry {
 
  private:
   common::Output& warnings_;
-  NameIndex pins_;
-  PinVector<std::uint32_t> nets_;
-  PinVector<std::uint8_t> component_sizes_;
+  PinTable pins_;
   // One more than kAhead, so that the pin that leaves stays where it is
   // until the next call.
   Queued ring_[kAhead + 1];
@@ -155,6 +156,9 @@ class BlockNets {
   void place(const PinRegistry::Queued& queued);
   void place_queued();
 
+  // The caller's word of each pin: the serial of the last net that warned.
+  static constexpr std::size_t kWarnedIn = 0;
+
   NetlistWriter& writer_;
   PinRegistry registry_;
   std::vector<std::string> kept_names_;  // the name of each net that kept a pin
@@ -162,7 +166,6 @@ class BlockNets {
   // while its name is still to come.
   std::vector<std::uint32_t> pins_;
   std::vector<Conflict> pending_;
-  PinVector<std::uint32_t> warned_in_;  // per pin: the serial of the last net that warned
   std::string name_;
   bool named_ = false;
   std::uint32_t serial_ = 0;  // nets begun
@@ -187,14 +190,18 @@ class ScatteredNets {
  private:
   void place(const PinRegistry::Queued& queued);
 
+  // The caller's words of each pin: the next pin of its net, and the run
+  // key's hash (made odd) of the last net that warned, or 0.
+  static constexpr std::size_t kNext = 0;
+  static constexpr std::size_t kWarned = 1;
+
   NetlistWriter& writer_;
   PinRegistry registry_;
-  NameIndex nets_;                     // the name of each net that kept a pin
+  std::vector<std::string> names_;     // the name of each net that kept a pin
+  common::TextIndex net_index_;        // finds them
   std::uint32_t recent_net_ = PinRegistry::kNoNet;  // the net of the last new pin
   std::vector<std::uint32_t> first_;   // per net: its first pin
   std::vector<std::uint32_t> last_;    // per net: its last pin
-  PinVector<std::uint32_t> next_;    // per pin: the next pin of its net
-  PinVector<std::uint32_t> warned_;  // per pin: the run key's hash (made odd) of the last net that warned, or 0
   std::string component_scratch_, pin_scratch_, name_scratch_;
 };
 
