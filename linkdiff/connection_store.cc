@@ -84,7 +84,7 @@ inline ConnectionStore::Refusal ConnectionStore::link_pin(Side side, RecordId id
 // Puts `id` at the head of the list of `net`: at the end of the net's newest
 // run when that run ends where the side's ids end, else as a run of its own.
 inline void ConnectionStore::append_to_net(Side side, NetNumber net, RecordId id) {
-  LargeVector<RecordId>& order = order_[side];
+  common::LargeVector<RecordId>& order = order_[side];
   std::vector<Run>& runs = runs_[side];
   Net& list = nets_[side][net];
   const auto position = static_cast<std::uint32_t>(order.size());
@@ -116,7 +116,7 @@ void ConnectionStore::end_load(Side side, std::uint64_t next_line) {
   // order of that side's file, so that its nets are met one after another.
   const Side other = other_side(side);
   for (Net& net : nets_[other]) net.shared = 0;
-  const LargeVector<RecordId>& order = order_[other];
+  const common::LargeVector<RecordId>& order = order_[other];
   for (std::size_t i = 0; i < order.size(); ++i) {
     const PairRecords::Nets& nets = records_.nets(order[i]);
     if (nets.net[side] != 0) ++nets_[other][nets.net[other]].shared;

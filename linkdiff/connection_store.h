@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "linkdiff/large_table.h"
+#include "common/large_table.h"
 #include "linkdiff/pair_index.h"
 #include "linkdiff/prefetch.h"
 
@@ -239,7 +239,7 @@ class ConnectionStore {
   std::vector<char> names_;           // the texts of net names, back to back
   NetNumber net_limit_;
   std::vector<Net> nets_[2];          // per side up to net_end; slot 0 unused
-  LargeVector<RecordId> order_[2];    // per side, ids in the order entered
+  common::LargeVector<RecordId> order_[2];  // per side, ids in the order entered
   std::vector<Run> runs_[2];
   std::vector<NetNumber> merged_into_[2];  // per net number; itself while kept
   // Per side: the logical line after the file's last counted line end, then

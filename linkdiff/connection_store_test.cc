@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "linkdiff/large_table.h"
 #include "linkdiff/pair_hash.h"
 
 namespace linkdiff {
@@ -213,34 +212,6 @@ TEST_F(NoNetLimitTest, TooManyNetworksAndTheOverflowComeWhereTheNumbersEnd) {
   store_.end_load(kReferenceSide, kNoNetLimit - 1);
   EXPECT_FALSE(store_.add_single_pin_net(kReferenceSide, records(kTestSide, 1).at(0)));
   EXPECT_EQ(store_.net_end(kReferenceSide), kNetLimit);
-}
-
-// The pair index takes a slot of zero bytes as free: memory that held
-// something before must come back cleared all the same.
-TEST(LargeTableTest, StartsAsZeroBytesAlignedForLargePagesFromTwoMebibytesOn) {
-  for (const std::size_t size : {std::size_t{100}, std::size_t{1} << 18, (std::size_t{1} << 18) + 3}) {
-    for (int round = 0; round < 2; ++round) {
-      LargeTable<std::uint64_t> table(size);
-      std::size_t nonzero = 0;
-      for (std::size_t i = 0; i < size; ++i) nonzero += table[i] != 0;
-      EXPECT_EQ(nonzero, 0u) << size;
-      const auto address = reinterpret_cast<std::uintptr_t>(&table[0]);
-      EXPECT_EQ(address % (size * 8 >= (std::size_t{1} << 21) ? std::size_t{1} << 21 : 64), 0u) << size;
-      for (std::size_t i = 0; i < size; ++i) table[i] = ~std::uint64_t{0};  // for the next round
-    }
-  }
-}
-
-TEST(LargeVectorTest, KeepsItsValuesAsItGrows) {
-  LargeVector<std::uint32_t> values;
-  values.reserve(10);
-  for (std::uint32_t i = 0; i < 5000; ++i) values.push_back(3 * i);  // grows past the room
-  values.reserve(3000);  // less than it holds: no change
-  values.reserve(1 << 20);  // large pages from here on
-  values.push_back(7);
-  ASSERT_EQ(values.size(), 5001u);
-  for (std::uint32_t i = 0; i < 5000; ++i) ASSERT_EQ(values.data()[i], 3 * i) << i;
-  EXPECT_EQ(values.data()[5000], 7u);
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ void PairIndex::place_anew(const PairRecords& records) {
 }
 
 void PairIndex::place(const PairRecords& records, std::size_t slots) {
-  LargeTable<Slot> old(slots);
+  common::LargeTable<Slot> old(slots);
   slots_.swap(old);
   const View v = view(records);
   // The old slots stand nearly in the order of their hashes, so read in

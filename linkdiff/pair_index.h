@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/text_hash.h"
-#include "linkdiff/large_table.h"
+#include "common/large_table.h"
 #include "linkdiff/pair_hash.h"
 #include "linkdiff/prefetch.h"
 #include "linkdiff/simd.h"
@@ -181,9 +181,9 @@ class PairRecords {
   // small; later ones (all of them for large inputs), kChunksPerSlab at a
   // time from memory for random reads.
   std::size_t single_chunks_ = kChunksPerSlab;
-  std::vector<TableMemory> slabs_;      // the memory of chunks_
+  std::vector<common::TableMemory> slabs_;  // the memory of chunks_
   std::vector<unsigned char*> chunks_;  // of records
-  LargeVector<Nets> nets_;              // as far as the chunks reach
+  common::LargeVector<Nets> nets_;  // as far as the chunks reach
   std::size_t next_unit_ = 0;  // where the next record goes, in units of 4 bytes
   std::size_t chunk_end_ = 0;  // where the last chunk ends, in units
 };
@@ -283,7 +283,7 @@ class PairIndex {
   // Makes room in the slots for record ids up to `id` + 1 at least.
   void widen_ids(std::uint64_t id);
 
-  LargeTable<Slot> slots_;
+  common::LargeTable<Slot> slots_;
   std::size_t grow_at_ = 0;    // it grows past this many records
   std::size_t count_ = 0;      // records in it
   std::uint32_t id_mask_ = 0;  // the bits of a slot that hold 1 + an id

@@ -44,11 +44,9 @@ std::uint32_t PinTable::append(std::string_view key, std::size_t component_size)
   const std::size_t words = record_words(key.size());
   // A pin's place, plus one, must fit a slot's 32 bits.
   if (pin + words >= std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
-  records_.resize(pin + words);
-  std::uint32_t* record = records_.data() + pin;
-  for (std::size_t i = 0; i < words_; ++i) record[i] = 0;
-  // The last word is padded with zeros.
-  record[words - 1] = 0;
+  // New words are zero: the caller's words, and the padding.
+  records_.grow_to(pin + words);
+  std::uint32_t* record = &records_[pin];
   unsigned char* sizes = reinterpret_cast<unsigned char*>(record + words_);
   sizes[0] = static_cast<unsigned char>(key.size());
   sizes[1] = static_cast<unsigned char>(component_size);
@@ -58,7 +56,7 @@ std::uint32_t PinTable::append(std::string_view key, std::size_t component_size)
 
 void PinTable::grow() {
   const std::size_t old_size = slots_.size();
-  PinVector<Slot> slots(old_size == 0 ? 64 : 2 * old_size, Slot{0, 0});
+  common::LargeTable<Slot> slots(old_size == 0 ? 64 : 2 * old_size);
   const std::size_t new_mask = slots.size() - 1;
   // Read in order from an empty slot on, the old slots are filed in two runs
   // that follow them (a slot's first slot keeps its place or moves up by the
@@ -78,7 +76,7 @@ void PinTable::grow() {
 void PinTable::rekey() {
   key_ = common::draw_hash_key();
   ++keying_;
-  PinVector<Slot> slots(slots_.size(), Slot{0, 0});
+  common::LargeTable<Slot> slots(slots_.size());
   const std::size_t table_mask = slots.size() - 1;
   for (std::size_t pin = 0; pin < records_.size();) {
     const std::string_view text = key(static_cast<std::uint32_t>(pin));
@@ -92,7 +90,10 @@ void PinTable::rekey() {
 }
 
 void PinTable::reserve(std::size_t keys, std::size_t key_bytes) {
-  reserve_hint(records_, keys * (words_ + 1) + key_bytes / 4);
+  try {
+    records_.reserve(records_.size() + keys * (words_ + 1) + key_bytes / 4);
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 }  // namespace linkport

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "common/large_table.h"
 #include "common/text_hash.h"
-#include "linkport/large_pages.h"
 
 namespace linkport {
 
@@ -64,7 +64,7 @@ class PinTable {
 
   // Asks for the memory of the first slot of a key with hash `hash`.
   void prefetch(std::uint64_t hash) const {
-    if (!slots_.empty()) __builtin_prefetch(&slots_[static_cast<std::size_t>(hash) & mask()]);
+    if (slots_.size() != 0) __builtin_prefetch(&slots_[static_cast<std::size_t>(hash) & mask()]);
   }
 
   // The pin of `key` (`component_size` bytes of component, a blank, the
@@ -104,7 +104,7 @@ class PinTable {
 
   std::size_t mask() const { return slots_.size() - 1; }
   const unsigned char* sizes_of(std::uint32_t pin) const {
-    return reinterpret_cast<const unsigned char*>(records_.data() + pin + words_);
+    return reinterpret_cast<const unsigned char*>(&records_[pin + words_]);
   }
   // The record's size in words for a key of `key_size` bytes.
   std::size_t record_words(std::size_t key_size) const { return words_ + (key_size + 2 + 3) / 4; }
@@ -119,8 +119,8 @@ class PinTable {
   std::uint32_t keying_ = 0;
   bool rekeyed_since_growth_ = false;
   std::size_t count_ = 0;
-  PinVector<std::uint32_t> records_;
-  PinVector<Slot> slots_;
+  common::LargeVector<std::uint32_t> records_;
+  common::LargeTable<Slot> slots_;  // all zero bytes: empty
 };
 
 }  // namespace linkport

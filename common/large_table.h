@@ -1,5 +1,5 @@
-#ifndef LINKDIFF_LARGE_TABLE_H_
-#define LINKDIFF_LARGE_TABLE_H_
+#ifndef COMMON_LARGE_TABLE_H_
+#define COMMON_LARGE_TABLE_H_
 
 #include <algorithm>
 #include <cstddef>
@@ -11,7 +11,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace linkdiff {
+namespace common {
 
 // A block of `bytes` of memory for a table that is read in random order,
 // every byte zero: from 2 MiB on, aligned to 2 MiB and, where the system
@@ -112,6 +112,6 @@ class LargeVector {
   std::size_t capacity_ = 0;
 };
 
-}  // namespace linkdiff
+}  // namespace common
 
-#endif  // LINKDIFF_LARGE_TABLE_H_
+#endif  // COMMON_LARGE_TABLE_H_

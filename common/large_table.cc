@@ -1,4 +1,4 @@
-#include "linkdiff/large_table.h"
+#include "common/large_table.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <sys/mman.h>
 #endif
 
-namespace linkdiff {
+namespace common {
 
 TableMemory::TableMemory(std::size_t bytes) {
   constexpr std::size_t kLargePage = std::size_t{1} << 21;
@@ -28,4 +28,4 @@ TableMemory::TableMemory(std::size_t bytes) {
 #endif
 }
 
-}  // namespace linkdiff
+}  // namespace common
