@@ -16,10 +16,7 @@ namespace {
 
 // The columns `first` to `last` (from 1) of `line`, without outer blanks.
 std::string_view columns(std::string_view line, std::size_t first, std::size_t last) {
-  std::string_view field = line.substr(first - 1, last - first + 1);
-  while (!field.empty() && is_blank(field.front())) field.remove_prefix(1);
-  while (!field.empty() && is_blank(field.back())) field.remove_suffix(1);
-  return field;
+  return trimmed(line.substr(first - 1, last - first + 1));
 }
 
 class IpcD356Reader {

@@ -29,12 +29,4 @@ bool equals_ignoring_case(std::string_view text, std::string_view upper) {
   return true;
 }
 
-std::string_view trimmed(std::string_view line) {
-  std::size_t begin = 0;
-  std::size_t end = line.size();
-  while (begin < end && (line[begin] == ' ' || line[begin] == '\t')) ++begin;
-  while (end > begin && (line[end - 1] == ' ' || line[end - 1] == '\t')) --end;
-  return line.substr(begin, end - begin);
-}
-
 }  // namespace linkport

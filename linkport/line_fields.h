@@ -72,9 +72,6 @@ bool split_at_last(std::string_view field, char separator, std::string_view& com
 // A to Z.
 bool equals_ignoring_case(std::string_view text, std::string_view upper);
 
-// `line` without its leading and trailing blanks.
-std::string_view trimmed(std::string_view line);
-
 }  // namespace linkport
 
 #endif  // LINKPORT_LINE_FIELDS_H_

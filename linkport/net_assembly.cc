@@ -17,8 +17,7 @@ constexpr std::uint32_t kNoPin = static_cast<std::uint32_t>(-1);
 // `raw` cleaned as clean_field() cleans a field; copied into `scratch` only
 // when it holds a blank.
 std::string_view cleaned(std::string_view raw, std::string& scratch) {
-  while (!raw.empty() && is_blank(raw.front())) raw.remove_prefix(1);
-  while (!raw.empty() && is_blank(raw.back())) raw.remove_suffix(1);
+  raw = trimmed(raw);
   bool has_blank = false;
   for (const char c : raw) has_blank = has_blank || is_blank(c);
   if (!has_blank) return raw;

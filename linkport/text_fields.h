@@ -25,6 +25,15 @@ namespace linkport {
 // A blank: space or tab. Takes a char or a byte of ByteSource::get() alike.
 inline bool is_blank(int c) { return c == ' ' || c == '\t'; }
 
+// `text` without its leading and trailing blanks.
+inline std::string_view trimmed(std::string_view text) {
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && is_blank(text[begin])) ++begin;
+  while (end > begin && is_blank(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
+
 // Whether `text` begins with `prefix`, byte for byte.
 inline bool starts_with(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
