@@ -62,7 +62,9 @@ std::string_view checked_net_name(std::string_view raw, std::string& scratch,
 void PinRegistry::reserve_for(std::uint64_t input_bytes) {
   const std::uint64_t sized_bytes = std::min(input_bytes, kLargestSizedInput);
   const std::uint64_t pins = sized_bytes / kMinPinBytes;
-  if (pins != 0) pins_.reserve(static_cast<std::size_t>(pins), static_cast<std::size_t>(sized_bytes));
+  if (pins != 0) {
+    pins_.reserve(static_cast<std::size_t>(pins), static_cast<std::size_t>(sized_bytes));
+  }
 }
 
 const PinRegistry::Queued* PinRegistry::queue(std::string_view component, std::string_view pin,

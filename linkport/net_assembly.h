@@ -197,11 +197,11 @@ class ScatteredNets {
 
   NetlistWriter& writer_;
   PinRegistry registry_;
-  std::vector<std::string> names_;     // the name of each net that kept a pin
-  common::TextIndex net_index_;        // finds them
+  std::vector<std::string> names_;  // the name of each net that kept a pin
+  common::TextIndex net_index_;     // finds them
   std::uint32_t recent_net_ = PinRegistry::kNoNet;  // the net of the last new pin
-  std::vector<std::uint32_t> first_;   // per net: its first pin
-  std::vector<std::uint32_t> last_;    // per net: its last pin
+  std::vector<std::uint32_t> first_;  // per net: its first pin
+  std::vector<std::uint32_t> last_;   // per net: its last pin
   std::string component_scratch_, pin_scratch_, name_scratch_;
 };
 

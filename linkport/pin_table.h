@@ -84,15 +84,17 @@ class PinTable {
     const unsigned char* sizes = sizes_of(pin);
     return std::string_view(reinterpret_cast<const char*>(sizes + 2), sizes[0]);
   }
-  std::string_view component(std::uint32_t pin) const { return key(pin).substr(0, sizes_of(pin)[1]); }
+  std::string_view component(std::uint32_t pin) const {
+    return key(pin).substr(0, sizes_of(pin)[1]);
+  }
   std::string_view pin(std::uint32_t pin) const {
     return key(pin).substr(sizes_of(pin)[1] + std::size_t{1});
   }
 
   std::size_t size() const { return count_; }
 
-  // Makes room for records of keys of `key_bytes` bytes in all, so that the
-  // block need not be copied while it grows that far. Only a hint: where the
+  // Makes room for `keys` more records, whose keys hold `key_bytes` bytes in
+  // all, so that the block need not be copied while it grows that far. Only a hint: where the
   // memory cannot be had, nothing is kept aside.
   void reserve(std::size_t keys, std::size_t key_bytes);
 
