@@ -228,17 +228,18 @@ void ScatteredNets::place(const PinRegistry::Queued& queued) {
           net, names_.size(), [this, net](std::size_t number) -> std::string_view {
             return number == names_.size() ? net : names_[number];
           });
-      recent_net_ = static_cast<std::uint32_t>(found);
       if (found == names_.size()) {
         names_.emplace_back(net);
-        first_.push_back(placed.pin);
-        last_.push_back(placed.pin);
-        registry_.settle(placed.pin, recent_net_);
-        registry_.word(placed.pin, kNext) = kNoPin;
-        return;
+        first_.push_back(kNoPin);
+        last_.push_back(kNoPin);
       }
+      recent_net_ = static_cast<std::uint32_t>(found);
     }
-    registry_.word(last_[recent_net_], kNext) = placed.pin;
+    if (last_[recent_net_] == kNoPin) {
+      first_[recent_net_] = placed.pin;
+    } else {
+      registry_.word(last_[recent_net_], kNext) = placed.pin;
+    }
     last_[recent_net_] = placed.pin;
     registry_.settle(placed.pin, recent_net_);
     registry_.word(placed.pin, kNext) = kNoPin;
