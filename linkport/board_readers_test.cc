@@ -8,17 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "common/output.h"
-#include "common/program_run.h"
-#include "linkport/convert.h"
 #include "linkport/convert_for_test.h"
 
 namespace linkport {
 namespace {
-
-using Result = ConvertResult;
-
-Result convert_text(InputFormat format, const std::string& input) { return convert_for_test(format, input); }
 
 // Each input holds net A with pin U1 1 twice and U2 1, then net B, which
 // names U1 1 again beside U3 1, then net C, whose one pin U1 1 stays on A;
@@ -66,7 +59,7 @@ TEST(BoardReadersTest, RepeatedPinsAndPinsOnTwoNets) {
   for (const Layout& layout : kLayouts) {
     SCOPED_TRACE(layout.name);
     for (const std::string& input : {layout.input, as_dos_text(layout.input)}) {
-      const Result got = convert_text(layout.format, input);
+      const ConvertResult got = convert_for_test(layout.format, input);
       EXPECT_EQ(got.error, "");
       EXPECT_EQ(got.output, "U1 1  U2 1  A\nU3 1  B\n");
       EXPECT_EQ(got.warnings, warning(layout.b_line, "B") + warning(layout.c_line, "C"));
@@ -83,7 +76,7 @@ TEST(BoardReadersTest, APartOverTheLimitStopsAtItsLine) {
     std::string input = layout.input;
     const std::size_t c_pin = input.rfind("U1");
     input.replace(c_pin, 2, long_part);
-    const Result got = convert_text(layout.format, input);
+    const ConvertResult got = convert_for_test(layout.format, input);
     EXPECT_EQ(got.error, "syntax error at line " + std::to_string(layout.c_line) + "\n");
   }
 }

@@ -32,11 +32,8 @@ void read_with_one_blank(void (*read)(common::ByteSource&, NetlistWriter&, commo
 void read_netlist(InputFormat format, common::ByteSource& in, common::Output& out,
                   common::Output& warnings) {
   switch (format) {
-    case InputFormat::kFutureNet: {
-      NetlistWriter writer(out, NameWrap::kOneBlank);
-      read_futurenet(in, writer, warnings);
-      return;
-    }
+    case InputFormat::kFutureNet:
+      return read_with_one_blank(&read_futurenet, in, out, warnings);
     case InputFormat::kDunmar: {
       NetlistWriter writer(out, NameWrap::kTwoBlanks);
       read_dunmar(in, writer);

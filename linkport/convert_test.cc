@@ -14,10 +14,6 @@ namespace {
 
 using namespace std::string_literals;
 
-using Result = ConvertResult;
-
-Result convert_text(InputFormat format, std::string_view input) { return convert_for_test(format, input); }
-
 struct Case {
   const char* what;
   std::string input;
@@ -30,7 +26,7 @@ void check_cases(InputFormat format, const std::vector<Case>& cases) {
                : format == InputFormat::kDunmar  ? "DuNMAR"
                                                  : "Schema");
   for (const Case& c : cases) {
-    Result got = convert_text(format, c.input);
+    ConvertResult got = convert_for_test(format, c.input);
     EXPECT_EQ(got.output, c.output) << c.what;
     EXPECT_EQ(got.error, c.error) << c.what;
   }
@@ -198,16 +194,16 @@ TEST(SchemaTest, LineNumbersDoNotWrap) {
   std::string input;
   for (int i = 0; i < 70000; ++i) input += "header\n";
   input += "(\n)\n";
-  EXPECT_EQ(convert_text(InputFormat::kSchema, input).error, syntax(70002));
+  EXPECT_EQ(convert_for_test(InputFormat::kSchema, input).error, syntax(70002));
 }
 
 TEST(DunmarTest, LineNumbersDoNotWrap) {
   std::string input(66000, '\n');
   input += "U1 " + k13 + "\n";
-  EXPECT_EQ(convert_text(InputFormat::kDunmar, input).error, syntax(66001));
+  EXPECT_EQ(convert_for_test(InputFormat::kDunmar, input).error, syntax(66001));
 }
 
-Result convert_failing_file(InputFormat format, const std::string& readable) {
+ConvertResult convert_failing_file(InputFormat format, const std::string& readable) {
   common::ReadThenFail file(readable);
   common::ByteSource in(file.file());
   return convert_for_test(format, in);
@@ -236,8 +232,8 @@ TEST(ConvertTest, AReadErrorIsAFailureAndOutranksTheSyntaxErrorItCauses) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.readable);
-    EXPECT_EQ(convert_text(c.format, c.readable).error, c.error_without_failure);
-    Result got = convert_failing_file(c.format, c.readable);
+    EXPECT_EQ(convert_for_test(c.format, c.readable).error, c.error_without_failure);
+    ConvertResult got = convert_failing_file(c.format, c.readable);
     EXPECT_EQ(got.output, c.output);
     EXPECT_EQ(got.error, "error during read\n");
   }

@@ -1,5 +1,6 @@
 #include "linkport/format_detect.h"
 
+#include "linkport/line_fields.h"
 #include "linkport/text_fields.h"
 
 namespace linkport {
@@ -71,23 +72,14 @@ bool ipc_d356_records(const InputStart& start) {
   return headers > 0 && i < start.lines.size() && is_ipc_test_record(start.lines[i]);
 }
 
-
 // tEDAx: the header "tEDAx v1", the fields of the first line that is neither
 // empty nor a comment ("#" first), after any indentation.
 bool tedax_header(const InputStart& start) {
-  for (std::string_view line : start.lines) {
-    std::size_t i = 0;
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-    line.remove_prefix(i);
-    if (line.empty() || line[0] == '#') continue;
-    if (!starts_with(line, "tEDAx")) return false;
-    line.remove_prefix(5);
-    i = 0;
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-    if (i == 0) return false;
-    line.remove_prefix(i);
-    return starts_with(line, "v1") &&
-           (line.size() == 2 || line[2] == ' ' || line[2] == '\t');
+  for (const std::string_view line : start.lines) {
+    FieldCursor fields(line);
+    std::string_view first, second;
+    if (!fields.next(first) || first[0] == '#') continue;
+    return first == "tEDAx" && fields.next(second) && second == "v1";
   }
   return false;
 }

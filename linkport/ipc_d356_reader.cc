@@ -65,12 +65,11 @@ class IpcD356Reader {
     const std::string_view keyword = rest.substr(0, end);
     if (!starts_with(keyword, "NNAME") || keyword.size() == 5) return;
     const std::string_view name = checked_net_name(rest.substr(end), name_scratch_, line_number_);
-    keywords_.emplace_back(keyword);
-    const std::size_t alias = aliases_.find_or_add(keyword, keywords_.size() - 1, keyword_of());
-    if (alias == keywords_.size() - 1) {
+    const std::size_t alias = aliases_.find_or_add(keyword, keywords_.size(), keyword_of());
+    if (alias == keywords_.size()) {
+      keywords_.emplace_back(keyword);
       long_names_.emplace_back(name);
     } else {
-      keywords_.pop_back();
       long_names_[alias].assign(name);
     }
   }

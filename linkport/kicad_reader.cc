@@ -3,12 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "linkport/failures.h"
 #include "linkport/net_assembly.h"
+#include "linkport/text_fields.h"
 
 namespace linkport {
 
@@ -358,7 +358,6 @@ class KicadReader {
         value.assign(lexer_.text());
         skip_rest();
         return;
-        return;
       case Token::kClose:
         return;
       case Token::kOpen:
@@ -376,7 +375,7 @@ class KicadReader {
         const std::uint64_t line = lexer_.token_line();
         read_value(name_);
         const std::string_view name = name_.view();
-        unconnected = name.substr(0, 13) == "unconnected-(";
+        unconnected = starts_with(name, "unconnected-(");
         if (!unconnected) nets_.name_net(name, line);
         return true;
       }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/byte_source.h"
+#include "linkport/text_fields.h"
 
 namespace linkport {
 
@@ -54,7 +55,7 @@ class FieldCursor {
   }
 
  private:
-  bool divides(char c) const { return c == ' ' || c == '\t' || (c == separator_ && c != '\0'); }
+  bool divides(char c) const { return is_blank(c) || (c == separator_ && c != '\0'); }
 
   std::string_view line_;
   char separator_;

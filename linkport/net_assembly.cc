@@ -26,6 +26,16 @@ std::string_view cleaned(std::string_view raw, std::string& scratch) {
   return scratch;
 }
 
+// Ends a net after its pairs: with its name, or, for a net without one,
+// with a bare line end (the writer would leave two blanks before no name).
+void end_net_named(NetlistWriter& writer, std::string_view name) {
+  if (name.empty()) {
+    writer.end_net_line();
+  } else {
+    writer.write_net_name(name);
+  }
+}
+
 // Whether `text` may be written as a component or pin as it stands.
 bool is_plain_part(std::string_view text) {
   if (text.empty() || text.size() > kMaxWidePartLength) return false;
@@ -186,11 +196,7 @@ void BlockNets::end_net() {
   for (const std::uint32_t pin : pins_) {
     writer_.write_pair(registry_.component(pin), registry_.pin(pin));
   }
-  if (name_.empty()) {
-    writer_.end_net_line();
-  } else {
-    writer_.write_net_name(name_);
-  }
+  end_net_named(writer_, name_);
   pins_.clear();
 }
 
@@ -225,9 +231,8 @@ void ScatteredNets::place(const PinRegistry::Queued& queued) {
     // Files mostly give a net's pins one after the other.
     if (recent_net_ >= names_.size() || names_[recent_net_] != net) {
       const std::size_t found = net_index_.find_or_add(
-          net, names_.size(), [this, net](std::size_t number) -> std::string_view {
-            return number == names_.size() ? net : names_[number];
-          });
+          net, names_.size(),
+          [this](std::size_t number) -> std::string_view { return names_[number]; });
       if (found == names_.size()) {
         names_.emplace_back(net);
         first_.push_back(kNoPin);
@@ -261,12 +266,7 @@ void ScatteredNets::write_nets() {
     for (std::uint32_t pin = first_[net]; pin != kNoPin; pin = registry_.word(pin, kNext)) {
       writer_.write_pair(registry_.component(pin), registry_.pin(pin));
     }
-    const std::string_view name = names_[net];
-    if (name.empty()) {
-      writer_.end_net_line();
-    } else {
-      writer_.write_net_name(name);
-    }
+    end_net_named(writer_, names_[net]);
   }
 }
 

@@ -7,10 +7,7 @@ namespace linkport {
 
 PinTable::Entered PinTable::enter(std::string_view key, std::size_t component_size,
                                   std::uint64_t hash) {
-  if (2 * (count_ + 1) > slots_.size()) {
-    grow();
-    rekeyed_since_growth_ = false;
-  }
+  if (2 * (count_ + 1) > slots_.size()) grow();
   for (;;) {
     const std::uint32_t bits = static_cast<std::uint32_t>(hash);
     const std::size_t home = bits & mask();
@@ -30,7 +27,6 @@ PinTable::Entered PinTable::enter(std::string_view key, std::size_t component_si
     }
     if (rekeyed_since_growth_) {
       grow();
-      rekeyed_since_growth_ = false;
     } else {
       rekey();
       rekeyed_since_growth_ = true;
@@ -55,6 +51,7 @@ std::uint32_t PinTable::append(std::string_view key, std::size_t component_size)
 }
 
 void PinTable::grow() {
+  rekeyed_since_growth_ = false;
   const std::size_t old_size = slots_.size();
   common::LargeTable<Slot> slots(old_size == 0 ? 64 : 2 * old_size);
   const std::size_t new_mask = slots.size() - 1;

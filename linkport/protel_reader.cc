@@ -9,12 +9,6 @@
 
 namespace linkport {
 
-namespace {
-
-bool is_only(std::string_view line, char c) { return line.size() == 1 && line[0] == c; }
-
-}  // namespace
-
 void read_protel(common::ByteSource& in, NetlistWriter& writer, common::Output& warnings) {
   BlockNets nets(writer, warnings, in.size_hint());
   enum class Place { kOutside, kComponent, kNetName, kNet };
@@ -24,14 +18,14 @@ void read_protel(common::ByteSource& in, NetlistWriter& writer, common::Output& 
   while (lines.next(line)) {
     switch (place) {
       case Place::kOutside:
-        if (is_only(line, '[')) place = Place::kComponent;
-        if (is_only(line, '(')) place = Place::kNetName;
+        if (line == "[") place = Place::kComponent;
+        if (line == "(") place = Place::kNetName;
         break;
       case Place::kComponent:
-        if (is_only(line, ']')) place = Place::kOutside;
+        if (line == "]") place = Place::kOutside;
         break;
       case Place::kNetName:
-        if (is_only(line, ')') || is_only(line, '(') || is_only(line, '[')) {
+        if (line == ")" || line == "(" || line == "[") {
           syntax_error(lines.number());
         }
         nets.begin_net();
@@ -39,7 +33,7 @@ void read_protel(common::ByteSource& in, NetlistWriter& writer, common::Output& 
         place = Place::kNet;
         break;
       case Place::kNet: {
-        if (is_only(line, ')')) {
+        if (line == ")") {
           nets.end_net();
           place = Place::kOutside;
           break;

@@ -15,9 +15,8 @@ namespace {
 
 // Whether the first word of `line` is the keyword `upper`, in either case.
 bool is_keyword(std::string_view line, std::string_view upper) {
-  std::size_t end = 0;
-  while (end < line.size() && !is_blank(line[end])) ++end;
-  return equals_ignoring_case(line.substr(0, end), upper);
+  std::string_view word;
+  return FieldCursor(line).next(word) && equals_ignoring_case(word, upper);
 }
 
 // Takes the name off the front of a line that begins a net, and leaves in
