@@ -7,7 +7,6 @@
 
 namespace linkport {
 
-
 // Reads the whole netlist `in` in the given format (kDetect: the format that
 // the input's signature shows, format_detect.h) and writes the same nets
 // as a native netlist to `out`, one logical line per net in physical lines of
@@ -16,9 +15,9 @@ namespace linkport {
 // memory with an in-memory Output.
 //
 // Warnings about the input that do not stop the conversion (a pin that a
-// FutureNet pin list leaves without a number, a pin on two nets) go to `warnings`, each flushed
-// as soon as it is written; a failure to write one does not stop the
-// conversion.
+// FutureNet pin list leaves without a number, a pin on two nets) go to
+// `warnings`, each flushed as soon as it is written; a failure to write one
+// does not stop the conversion.
 //
 // Memory stays bounded by the longest input line, except for a FutureNet pin
 // list, which is held whole as pins until its end (its nets are spread over
@@ -27,11 +26,10 @@ namespace linkport {
 //
 // Throws common::Failure with "syntax error at line N\n" on malformed input,
 // with undetected_format_message() before anything is read when kDetect finds
-// no signature,
-// with "error during write\n" as soon as `out` reports a failed write, and
-// with "error during read\n" when `in` could not be read to its end: a read
-// error is never taken for the end of the input, and it outranks the syntax
-// error that the input cut short by it may have caused. What was written
+// no signature, with "error during write\n" as soon as `out` reports a
+// failed write, and with "error during read\n" when `in` could not be read
+// to its end: a read error is never taken for the end of the input, and it
+// outranks the syntax error that the input cut short by it may have caused. What was written
 // before a failure stays in `out`. May throw std::bad_alloc. Does not flush
 // `out`: that is the caller's.
 void convert(InputFormat format, common::ByteSource& in, common::Output& out,

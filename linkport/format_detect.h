@@ -27,8 +27,8 @@ struct InputStart {
 };
 
 // One format's signature: a test on the start of an input that no input of
-// another format passes. The headerless FutureNet layout, DuNMAR and Schema
-// have none, and so are never told.
+// another format passes. The headerless FutureNet layout, DuNMAR, Schema
+// and gEDA/PCB have none, and so are never told.
 struct Signature {
   InputFormat format;
   bool (*matches)(const InputStart& start);
@@ -43,7 +43,8 @@ const std::vector<Signature>& signatures();
 std::optional<InputFormat> detect_format(common::ByteSource& in);
 
 // The message of an input that no signature matches: "can't tell the input
-// format: use -f, -h, -s, -i or -k" and a line end, with every format letter.
+// format: use -f, -h, ..." with every format letter (format_letters_listed())
+// and a line end.
 std::string undetected_format_message();
 
 }  // namespace linkport

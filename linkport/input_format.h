@@ -14,7 +14,7 @@ enum class InputFormat {
   kSchema,     // parenthesised blocks (schema_reader.h)
   kIpcD356,    // IPC-D-356 and IPC-D-356A test records (ipc_d356_reader.h)
   kKicad,      // KiCad s-expression netlist (kicad_reader.h)
-  kDetect,     // whichever of the above the input's signature shows
+  kDetect,     // whichever format the input's signature shows
   kTedax,      // tEDAx netlist blocks (tedax_reader.h)
   kGeda,       // gEDA/PCB, one net a line (geda_reader.h)
   kProtel,     // Protel and Protel II blocks (protel_reader.h)
@@ -54,7 +54,7 @@ std::optional<InputFormat> format_of_letter(char letter);
 bool keeps_pins_once(InputFormat format);
 
 // The letters of the formats that a user can name instead of kDetect, as a
-// message lists them: "-f, -h, -s, -i or -k".
+// message lists them: "-f, -h, -s, -i, -k, -t, -g, -p, -d or -e".
 std::string format_letters_listed();
 
 }  // namespace linkport

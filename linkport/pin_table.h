@@ -94,8 +94,8 @@ class PinTable {
   std::size_t size() const { return count_; }
 
   // Makes room for `keys` more records, whose keys hold `key_bytes` bytes in
-  // all, so that the block need not be copied while it grows that far. Only a hint: where the
-  // memory cannot be had, nothing is kept aside.
+  // all, so that the block need not be copied while it grows that far. Only
+  // a hint: where the memory cannot be had, nothing is kept aside.
   void reserve(std::size_t keys, std::size_t key_bytes);
 
  private:
