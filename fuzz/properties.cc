@@ -52,40 +52,47 @@ void check_report(const Comparison& comparison) {
   require(lines == 7 + comparison.entries, "one report line per entry");
 }
 
+// The comparison of `test` (test.net) with `reference` (ref.net), with what
+// it wrote and how it ended.
+Comparison run(std::string_view test, std::string_view reference,
+               const linkdiff::ReaderSettings& settings, linkdiff::ComparisonOptions options) {
+  common::ByteSource test_bytes(test);
+  common::ByteSource reference_bytes(reference);
+  common::Output report;
+  Comparison comparison;
+  try {
+    comparison.entries = linkdiff::compare_netlists(
+        {"test.net", &test_bytes}, {"ref.net", &reference_bytes}, settings, report, options);
+  } catch (const common::Failure& failure) {
+    comparison.failed = true;
+    comparison.message = failure.message;
+  }
+  comparison.report = report.memory();
+  return comparison;
+}
+
 // The same comparison with the report as JSON: it fails as the text run
 // failed, writing nothing, or it completes and its document is one that
 // holds the same entries as the text.
 void check_json_twin(std::string_view test, std::string_view reference,
                      const linkdiff::ReaderSettings& settings, bool no_net_limit,
                      const Comparison& text) {
-  common::ByteSource test_bytes(test);
-  common::ByteSource reference_bytes(reference);
-  common::Output report;
-  std::uint64_t entries = 0;
-  bool failed = false;
-  std::string message;
-  try {
-    entries = linkdiff::compare_netlists({"test.net", &test_bytes}, {"ref.net", &reference_bytes},
-                                         settings, report,
-                                         {linkdiff::ReportFormat::kJson, no_net_limit});
-  } catch (const common::Failure& failure) {
-    failed = true;
-    message = failure.message;
-  }
-  require(failed == text.failed && message == text.message,
+  const Comparison json =
+      run(test, reference, settings, {linkdiff::ReportFormat::kJson, no_net_limit});
+  require(json.failed == text.failed && json.message == text.message,
           "the JSON report's run does not fail as the text report's run does");
-  if (failed) {
-    require(report.memory().empty(), "a failed run wrote some of its JSON report");
+  if (json.failed) {
+    require(json.report.empty(), "a failed run wrote some of its JSON report");
     return;
   }
-  require(entries == text.entries, "the JSON report counts other entries than the text");
+  require(json.entries == text.entries, "the JSON report counts other entries than the text");
   std::string error;
   const std::optional<ReportEntries> from_text = read_text_report(text.report, &error);
   if (!from_text) {
     std::fprintf(stderr, "%s\n", error.c_str());
     finding("the text report cannot be read back");
   }
-  const std::optional<ReportEntries> from_json = read_json_report(report.memory(), &error);
+  const std::optional<ReportEntries> from_json = read_json_report(json.report, &error);
   if (!from_json) {
     std::fprintf(stderr, "%s\n", error.c_str());
     finding("the JSON report is not a valid report document");
@@ -110,19 +117,8 @@ bool Comparison::test_file_failed() const {
 
 Comparison compare(std::string_view test, std::string_view reference,
                    const linkdiff::ReaderSettings& settings, bool no_net_limit) {
-  common::ByteSource test_bytes(test);
-  common::ByteSource reference_bytes(reference);
-  common::Output report;
-  Comparison comparison;
-  try {
-    comparison.entries =
-        linkdiff::compare_netlists({"test.net", &test_bytes}, {"ref.net", &reference_bytes},
-                                   settings, report, {linkdiff::ReportFormat::kText, no_net_limit});
-  } catch (const common::Failure& failure) {
-    comparison.failed = true;
-    comparison.message = failure.message;
-  }
-  comparison.report = report.memory();
+  Comparison comparison =
+      run(test, reference, settings, {linkdiff::ReportFormat::kText, no_net_limit});
   if (comparison.failed) {
     require(comparison.message != "linkdiff: internal error\n",
             "the comparison left a net behind (internal error)");

@@ -14,11 +14,14 @@ class ConnectionStoreTest : public ::testing::Test {
  protected:
   explicit ConnectionStoreTest(NetNumber net_limit = kNetLimit) : store_(net_limit) {}
 
+  // `text` with the room that the store may read behind it.
+  static std::string with_room(const std::string& text) {
+    return text + std::string(ConnectionStore::kRoom, '\0');
+  }
+
   ConnectionStore::Refusal try_enter(Side side, const std::string& component,
                                      const std::string& pin, std::uint64_t net) {
-    // Each text with the room that the store may read behind it.
-    const std::string texts = component + std::string(ConnectionStore::kRoom, '\0') + pin +
-                              std::string(ConnectionStore::kRoom, '\0');
+    const std::string texts = with_room(component) + with_room(pin);
     const std::string_view c(texts.data(), component.size());
     const std::string_view p(texts.data() + component.size() + ConnectionStore::kRoom, pin.size());
     return store_.enter_pin(side, {c, p, hash_pair_of(component, pin, store_.hash_key()), net});
@@ -105,11 +108,16 @@ TEST_F(ConnectionStoreTest, TooManyNetworksComesBeforeTheDuplicateTest) {
 
 TEST_F(ConnectionStoreTest, ABatchIsEnteredUpToItsFirstRefusedPair) {
   const std::string texts[] = {"A", "1", "B", "1", "A", "1", "C", "1"};
+  std::string kept[8];
   ConnectionStore::Pair pairs[4];
   for (int i = 0; i < 4; ++i) {
     const std::string& component = texts[2 * i];
     const std::string& pin = texts[2 * i + 1];
-    pairs[i] = {component, pin, hash_pair_of(component, pin, store_.hash_key()), 1};
+    kept[2 * i] = with_room(component);
+    kept[2 * i + 1] = with_room(pin);
+    pairs[i] = {std::string_view(kept[2 * i].data(), component.size()),
+                std::string_view(kept[2 * i + 1].data(), pin.size()),
+                hash_pair_of(component, pin, store_.hash_key()), 1};
   }
   const ConnectionStore::Entered entered = store_.enter_pins(kTestSide, pairs, 4);
   EXPECT_EQ(entered.refusal, kDuplicate);

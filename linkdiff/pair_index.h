@@ -36,10 +36,10 @@ namespace linkdiff {
 //         cl, pl: the lengths of the texts (one byte each)
 //
 // The records' nets are not in the records but in a table of their own,
-// one entry of two 16-bit net numbers (one per side) for every kMinUnits
+// one entry of two 32-bit net numbers (one per side) for every kMinUnits
 // units, which no two records share: a walk of a net that reads the nets of
-// its records reads from a table half the size of the records, which the
-// processor's caches hold far longer.
+// its records reads from a dense table no larger than the smallest records,
+// which the processor's caches hold far longer.
 //
 // Index
 // -----

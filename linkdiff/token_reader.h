@@ -89,9 +89,8 @@ class TokenReader {
   Result next() { return next(token_); }
   std::string_view text() const { return std::string_view(token_, length_); }
 
-  // Of the token that next() found last: how many bytes it stored, and
-  // common::hash_text of its text under key().
-  std::size_t length() const { return length_; }
+  // common::hash_text of the text of the token that next() found last, under
+  // key().
   std::uint64_t hash() const { return hash_; }
   const common::HashKey& key() const { return key_; }
 

@@ -34,6 +34,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -460,12 +461,32 @@ class CaseTest : public ::testing::Test {
   bool in_process_;
 };
 
+// The options that a case's command line begins with, in order.
+std::vector<std::string> leading_options(const Case& c) {
+  std::vector<std::string> options;
+  for (std::size_t i = 1; i < c.args.size() && c.args[i].c_str()[0] == '-'; ++i) {
+    options.push_back(c.args[i]);
+  }
+  return options;
+}
+
+// Whether a case's leading options hold a long option (--help, --version)
+// or one of the option letters `letters` (each in either case).
+bool has_option(const Case& c, std::string_view letters) {
+  for (const std::string& option : leading_options(c)) {
+    if (option.rfind("--", 0) == 0) return true;
+    const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(option[1])));
+    if (letters.find(letter) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
 // The file that a comparer's case sends its report to with -o (the last one
 // given), or "" for standard output.
 std::string report_file_of(const Case& c) {
   std::string name;
-  for (std::size_t i = 1; i < c.args.size() && c.args[i].c_str()[0] == '-'; ++i) {
-    if (c.args[i][1] == 'o' || c.args[i][1] == 'O') name = c.args[i].substr(2);
+  for (const std::string& option : leading_options(c)) {
+    if (option[1] == 'o' || option[1] == 'O') name = option.substr(2);
   }
   return name;
 }
@@ -485,10 +506,7 @@ std::optional<std::string> expected_report(const Case& c) {
 // of its options. --help and --version answer only alone, and a case that
 // asks for JSON itself or whose standard output is not captured is left out.
 bool has_json_twin(const Case& c) {
-  if (c.args[0] != "linkdiff" || c.stdout_path || c.closed[1]) return false;
-  for (std::size_t i = 1; i < c.args.size() && c.args[i].c_str()[0] == '-'; ++i) {
-    if (c.args[i].rfind("--", 0) == 0 || c.args[i][1] == 'j' || c.args[i][1] == 'J') return false;
-  }
+  if (c.args[0] != "linkdiff" || c.stdout_path || c.closed[1] || has_option(c, "j")) return false;
   return c.expected_status == 1 || expected_report(c).has_value();
 }
 
@@ -541,14 +559,7 @@ class JsonTwinTest : public ::testing::Test {
 // messages and status.
 bool has_no_limit_twin(const Case& c) {
   if (c.args[0] != "linkdiff" || (c.expected_status != 0 && c.expected_status != 2)) return false;
-  for (std::size_t i = 1; i < c.args.size() && c.args[i].c_str()[0] == '-'; ++i) {
-    const char letter = c.args[i][1];
-    if (c.args[i].rfind("--", 0) == 0 || letter == 'j' || letter == 'J' || letter == 'l' ||
-        letter == 'L') {
-      return false;
-    }
-  }
-  return true;
+  return !has_option(c, "jl");
 }
 
 // The case run in-process with -l in front of its options, against the

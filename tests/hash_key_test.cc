@@ -16,6 +16,7 @@
 #include "common/program_run.h"
 #include "common/text_hash.h"
 #include "linkdiff/comparer.h"
+#include "linkdiff/pair_hash.h"
 #include "linkport/convert.h"
 #include "tests/hash_keys.h"
 
@@ -81,8 +82,7 @@ TEST(HashKeyTest, ReportsAndMessagesAreTheSameUnderEveryKey) {
   // three in the reference, which lacks some pins and has others.
   const std::vector<common::HashKey> keys = two_keys();
   const auto low = [&](const std::string& pin) {
-    return static_cast<std::uint32_t>(common::hash_pair(common::hash_text("X", keys[0]),
-                                                        common::hash_text(pin, keys[0]), keys[0]));
+    return static_cast<std::uint32_t>(linkdiff::hash_pair_of("X", pin, keys[0]));
   };
   Pair colliding;
   for (int i = 0; i < 3000; ++i) {

@@ -27,6 +27,7 @@
 #include "common/output.h"
 #include "common/text_hash.h"
 #include "linkdiff/comparer.h"
+#include "linkdiff/pair_hash.h"
 #include "linkport/convert.h"
 #include "linkport/line_ends_for_test.h"
 #include "tests/hash_keys.h"
@@ -58,6 +59,31 @@ void expect_linear(const std::string& test, const std::string& reference, const 
   EXPECT_LT(took.count(), kBoundSeconds) << what;
 }
 
+// `digits` letters A to Z that spell `i` in base 26, the lowest first.
+std::string letters(int i, int digits) {
+  std::string text;
+  for (int digit = 0; digit < digits; ++digit, i /= 26) text += static_cast<char>('A' + i % 26);
+  return text;
+}
+
+// A conversion of `input` under the run key `key`, and how long it took.
+struct TimedConversion {
+  std::string output;
+  std::string warnings;
+  double seconds;
+};
+
+TimedConversion convert_under(linkport::InputFormat format, const std::string& input,
+                              const common::HashKey& key) {
+  test_keys::ScopedRunKey run_key(key);
+  common::ByteSource in(input);
+  common::Output out, warnings;
+  const auto start = std::chrono::steady_clock::now();
+  linkport::convert(format, in, out, warnings);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  return {out.memory(), warnings.memory(), took.count()};
+}
+
 void expect_linear(bench::DiffShape shape) {
   const bench::Board board = bench::make_diff_board(shape, kPins);
   expect_linear(bench::native_text(board.components, board.test, bench::test_style(shape)),
@@ -82,13 +108,11 @@ TEST(PathologicalTest, PairsCollidingUnderAKnownKeyStayLinear) {
   const common::HashKey known = test_keys::known_key("PINPINPI", "X");
   std::string first_half, second_half;
   const auto low = [&](const std::string& pin) {
-    return static_cast<std::uint32_t>(
-        common::hash_pair(common::hash_text("X", known), common::hash_text(pin, known), known));
+    return static_cast<std::uint32_t>(linkdiff::hash_pair_of("X", pin, known));
   };
   const std::uint32_t shared = low("PINPINPIN___AAAA");
   for (int i = 0; i < kPairs; ++i) {
-    std::string pin = "PINPINPIN___";
-    for (int n = i, digit = 0; digit < 4; ++digit, n /= 26) pin += static_cast<char>('A' + n % 26);
+    const std::string pin = "PINPINPIN___" + letters(i, 4);
     ASSERT_EQ(low(pin), shared) << pin;
     (i < kPairs / 2 ? first_half : second_half) += "X " + pin + " ";
   }
@@ -109,9 +133,7 @@ TEST(PathologicalTest, PinListNamesCollidingUnderAKnownKeyStayLinear) {
   std::string expected;
   const std::uint64_t top = common::hash_text("NETNAME_AAAAA999", known) >> 40;
   for (int i = 0; i < kNames; ++i) {
-    std::string name = "NETNAME_";
-    for (int n = i, digit = 0; digit < 5; ++digit, n /= 26) name += static_cast<char>('A' + n % 26);
-    name += "999";
+    const std::string name = "NETNAME_" + letters(i, 5) + "999";
     ASSERT_EQ(common::hash_text(name, known) >> 40, top) << name;
     input += "PIN,,";
     input += name;
@@ -124,14 +146,9 @@ TEST(PathologicalTest, PinListNamesCollidingUnderAKnownKeyStayLinear) {
 
   const common::HashKey keys[] = {known, common::draw_hash_key()};
   for (const common::HashKey& key : keys) {
-    test_keys::ScopedRunKey run_key(key);
-    common::ByteSource in(input);
-    common::Output out, warnings;
-    const auto start = std::chrono::steady_clock::now();
-    linkport::convert(linkport::InputFormat::kFutureNet, in, out, warnings);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(linkport::with_line_feeds(out.memory()), expected);
-    EXPECT_LT(took.count(), kBoundSeconds) << "names that collide under a known key";
+    const TimedConversion run = convert_under(linkport::InputFormat::kFutureNet, input, key);
+    EXPECT_EQ(linkport::with_line_feeds(run.output), expected);
+    EXPECT_LT(run.seconds, kBoundSeconds) << "names that collide under a known key";
   }
 }
 
@@ -147,8 +164,7 @@ TEST(PathologicalTest, KicadPinsCollidingUnderAKnownKeyStayLinear) {
   std::string input = "(export (version D) (nets (net (name N)\n";
   const std::uint32_t shared = low("AAAAAAAA");
   for (int i = 0; i < kPins; ++i) {
-    std::string pin = "AAAA";
-    for (int n = i, digit = 0; digit < 4; ++digit, n /= 26) pin += static_cast<char>('A' + n % 26);
+    const std::string pin = "AAAA" + letters(i, 4);
     ASSERT_EQ(low(pin), shared) << pin;
     input += "(node (ref PPPPPPP) (pin " + pin + "))\n";
   }
@@ -156,18 +172,13 @@ TEST(PathologicalTest, KicadPinsCollidingUnderAKnownKeyStayLinear) {
 
   std::string first_output;
   for (const common::HashKey& key : {known, common::draw_hash_key()}) {
-    test_keys::ScopedRunKey run_key(key);
-    common::ByteSource in(input);
-    common::Output out, warnings;
-    const auto start = std::chrono::steady_clock::now();
-    linkport::convert(linkport::InputFormat::kKicad, in, out, warnings);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took.count(), kBoundSeconds) << "pins that collide under a known key";
-    EXPECT_EQ(warnings.memory(), "");
+    const TimedConversion run = convert_under(linkport::InputFormat::kKicad, input, key);
+    EXPECT_LT(run.seconds, kBoundSeconds) << "pins that collide under a known key";
+    EXPECT_EQ(run.warnings, "");
     if (first_output.empty()) {
-      first_output = out.memory();
+      first_output = run.output;
     } else {
-      EXPECT_EQ(out.memory(), first_output) << "the output depends on the key";
+      EXPECT_EQ(run.output, first_output) << "the output depends on the key";
     }
   }
   EXPECT_EQ(first_output.substr(0, 28), "PPPPPPP AAAAAAAA  PPPPPPP AA");
