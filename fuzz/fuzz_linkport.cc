@@ -11,6 +11,8 @@
 // converter must keep what it promises:
 //   - T saved with CR LF line ends and a final Ctrl-Z converts to the same
 //     bytes, with the same warnings, and fails in the same way, as T;
+//   - a reader that keeps each pin on one net gives the same on a crew of
+//     threads (the high bits' bits 2 and 3 choose 1 to 4 placers) as on one;
 //   - a DuNMAR netlist that is also a native netlist with the same tokens
 //     (see same_tokens_as_native) holds the same nets as its conversion: the
 //     comparer finds nothing between the two;
@@ -31,6 +33,7 @@
 #include "linkport/convert.h"
 #include "linkport/format_detect.h"
 #include "linkport/input_format.h"
+#include "linkport/threaded_assembly.h"
 
 namespace {
 
@@ -117,6 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const unsigned options = data[0] >> 4;
   std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
 
+  const linkport::ThreadedAssemblyForTest one_thread(0, 0);
   const Conversion plain = convert(format, text);
   check_layout(plain.output);
 
@@ -140,6 +144,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (format == linkport::InputFormat::kDetect) {
     common::ByteSource in(text);
     reader = linkport::detect_format(in).value_or(linkport::InputFormat::kDetect);
+  }
+  if (linkport::keeps_pins_once(reader)) {
+    const linkport::ThreadedAssemblyForTest crew(0, 1 + ((options >> 2) & 3));
+    if (!(convert(format, text) == plain)) fuzz::finding("a crew of threads changes the conversion");
   }
   if (!plain.failed && linkport::keeps_pins_once(reader)) {
     // Upper-casing (-c) may join two pins that differ in case; the comparer

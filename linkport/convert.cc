@@ -1,5 +1,6 @@
 #include "linkport/convert.h"
 
+#include <exception>
 #include <optional>
 
 #include "common/program_run.h"
@@ -26,7 +27,13 @@ namespace {
 void read_with_one_blank(void (*read)(common::ByteSource&, NetlistWriter&, common::Output&),
                          common::ByteSource& in, common::Output& out, common::Output& warnings) {
   NetlistWriter writer(out, NameWrap::kOneBlank);
-  read(in, writer, warnings);
+  try {
+    read(in, writer, warnings);
+  } catch (...) {
+    if (writer.earlier_failure()) std::rethrow_exception(writer.earlier_failure());
+    throw;
+  }
+  if (writer.earlier_failure()) std::rethrow_exception(writer.earlier_failure());
 }
 
 void read_netlist(InputFormat format, common::ByteSource& in, common::Output& out,

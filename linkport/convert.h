@@ -22,7 +22,9 @@ namespace linkport {
 // Memory stays bounded by the longest input line, except for a FutureNet pin
 // list, which is held whole as pins until its end (its nets are spread over
 // the file), and for the readers of net_assembly.h, whose memory grows with
-// the distinct pins; the cost is linear in the input.
+// the distinct pins; the cost is linear in the input. Those readers may
+// assemble a large input's nets on several threads (threaded_assembly.h),
+// with the same result.
 //
 // Throws common::Failure with "syntax error at line N\n" on malformed input,
 // with undetected_format_message() before anything is read when kDetect finds

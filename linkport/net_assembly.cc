@@ -2,17 +2,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 
 #include "common/text_hash.h"
 #include "linkport/failures.h"
 #include "linkport/text_fields.h"
+#include "linkport/threaded_assembly.h"
 
 namespace linkport {
 
 namespace {
-
-// The end of a net's list of pins.
-constexpr std::uint32_t kNoPin = static_cast<std::uint32_t>(-1);
 
 // `raw` cleaned as clean_field() cleans a field; copied into `scratch` only
 // when it holds a blank.
@@ -26,16 +25,6 @@ std::string_view cleaned(std::string_view raw, std::string& scratch) {
   return scratch;
 }
 
-// Ends a net after its pairs: with its name, or, for a net without one,
-// with a bare line end (the writer would leave two blanks before no name).
-void end_net_named(NetlistWriter& writer, std::string_view name) {
-  if (name.empty()) {
-    writer.end_net_line();
-  } else {
-    writer.write_net_name(name);
-  }
-}
-
 // Whether `text` may be written as a component or pin as it stands.
 bool is_plain_part(std::string_view text) {
   if (text.empty() || text.size() > kMaxWidePartLength) return false;
@@ -47,6 +36,36 @@ bool is_plain_part(std::string_view text) {
 }
 
 }  // namespace
+
+void end_net_named(NetlistWriter& writer, std::string_view name) {
+  if (name.empty()) {
+    writer.end_net_line();
+  } else {
+    writer.write_net_name(name);
+  }
+}
+
+void write_two_nets_warning(common::Output& warnings, std::uint64_t line, std::string_view key,
+                            std::string_view first, std::string_view other) {
+  std::string text = "warning: line " + std::to_string(line) + ": pin ";
+  text.append(key);
+  text += " is on nets ";
+  text.append(first);
+  text += " and ";
+  text.append(other);
+  text += ", kept on the first\n";
+  warnings.write(text);
+  warnings.flush();
+}
+
+std::uint32_t NetNames::number_of(std::string_view name) {
+  if (recent_ < names_.size() && names_[recent_] == name) return recent_;
+  const std::size_t found = index_.find_or_add(
+      name, names_.size(), [this](std::size_t number) -> std::string_view { return names_[number]; });
+  if (found == names_.size()) names_.emplace_back(name);
+  recent_ = static_cast<std::uint32_t>(found);
+  return recent_;
+}
 
 std::string_view checked_part(std::string_view raw, std::string& scratch, std::uint64_t line) {
   // Mostly the text needs no cleaning: a blank is no byte of a plain part.
@@ -69,11 +88,11 @@ std::string_view checked_net_name(std::string_view raw, std::string& scratch,
 // Blanks, or the holes of a sparse file, may make up nearly all of an
 // input, so what its pins need does not follow from its size: only the
 // first kLargestSizedInput bytes count, and the records grow beyond them.
-void PinRegistry::reserve_for(std::uint64_t input_bytes) {
-  const std::uint64_t sized_bytes = std::min(input_bytes, kLargestSizedInput);
+void reserve_pins(PinTable& table, std::uint64_t input_bytes, std::size_t shares) {
+  const std::uint64_t sized_bytes = std::min(input_bytes, kLargestSizedInput) / shares;
   const std::uint64_t pins = sized_bytes / kMinPinBytes;
   if (pins != 0) {
-    pins_.reserve(static_cast<std::size_t>(pins), static_cast<std::size_t>(sized_bytes));
+    table.reserve(static_cast<std::size_t>(pins), static_cast<std::size_t>(sized_bytes));
   }
 }
 
@@ -113,23 +132,45 @@ PinRegistry::Placed PinRegistry::place(const Queued& queued, std::uint32_t net) 
 
 void PinRegistry::warn_two_nets(std::uint64_t line, std::uint32_t pin, std::string_view first,
                                 std::string_view other) {
-  std::string text = "warning: line " + std::to_string(line) + ": pin ";
-  text.append(pins_.key(pin));
-  text += " is on nets ";
-  text.append(first);
-  text += " and ";
-  text.append(other);
-  text += ", kept on the first\n";
-  warnings_.write(text);
-  warnings_.flush();
+  write_two_nets_warning(warnings_, line, pins_.key(pin), first, other);
 }
 
+namespace {
+
+// A crew for an input worth one, or null: also where no thread can be
+// started, as one thread does the same.
+template <typename Threaded>
+std::unique_ptr<Threaded> crew_for(NetlistWriter& writer, common::Output& warnings,
+                                   std::uint64_t input_bytes) {
+  const std::size_t placers = placers_for(input_bytes);
+  if (placers == 0) return nullptr;
+  try {
+    return std::make_unique<Threaded>(writer, warnings, input_bytes, placers);
+  } catch (const std::system_error&) {
+    return nullptr;
+  }
+}
+
+}  // namespace
+
 BlockNets::BlockNets(NetlistWriter& writer, common::Output& warnings, std::uint64_t input_bytes)
-    : writer_(writer), registry_(warnings, 1) {
-  registry_.reserve_for(input_bytes);
+    : writer_(writer),
+      registry_(warnings, 1),
+      threaded_(crew_for<ThreadedBlockNets>(writer, warnings, input_bytes)) {
+  if (!threaded_) registry_.reserve_for(input_bytes);
+}
+
+// The pins read before a failure still warn, as a crew lets them.
+BlockNets::~BlockNets() {
+  if (threaded_) return;
+  try {
+    place_queued();
+  } catch (...) {
+  }
 }
 
 void BlockNets::begin_net() {
+  if (threaded_) return threaded_->begin_net();
   ++serial_;
   pins_.clear();
   pending_.clear();
@@ -138,6 +179,7 @@ void BlockNets::begin_net() {
 }
 
 void BlockNets::name_net(std::string_view raw, std::uint64_t line) {
+  if (threaded_) return threaded_->name_net(checked_net_name(raw, name_scratch_, line));
   place_queued();
   name_.assign(checked_net_name(raw, name_scratch_, line));
   named_ = true;
@@ -148,6 +190,7 @@ void BlockNets::name_net(std::string_view raw, std::uint64_t line) {
 void BlockNets::add_pin(std::string_view component, std::string_view pin, std::uint64_t line) {
   component = checked_part(component, component_scratch_, line);
   pin = checked_part(pin, pin_scratch_, line);
+  if (threaded_) return threaded_->add_pin(component, pin, line);
   if (const PinRegistry::Queued* queued = registry_.queue(component, pin, line, {})) {
     place(*queued);
   }
@@ -187,6 +230,7 @@ void BlockNets::warn(const Conflict& conflict) {
 }
 
 void BlockNets::end_net() {
+  if (threaded_) return threaded_->end_net();
   place_queued();
   if (pins_.empty()) return;
   // A net whose name never came is a net without a name.
@@ -201,6 +245,7 @@ void BlockNets::end_net() {
 }
 
 void BlockNets::discard_net() {
+  if (threaded_) return threaded_->discard_net();
   place_queued();
   for (const std::uint32_t pin : pins_) registry_.settle(pin, PinRegistry::kNoNet);
   if (!pins_.empty()) kept_names_.pop_back();
@@ -210,8 +255,18 @@ void BlockNets::discard_net() {
 
 ScatteredNets::ScatteredNets(NetlistWriter& writer, common::Output& warnings,
                              std::uint64_t input_bytes)
-    : writer_(writer), registry_(warnings, 2) {
-  registry_.reserve_for(input_bytes);
+    : writer_(writer),
+      registry_(warnings, 1),
+      threaded_(crew_for<ThreadedScatteredNets>(writer, warnings, input_bytes)) {
+  if (!threaded_) registry_.reserve_for(input_bytes);
+}
+
+ScatteredNets::~ScatteredNets() {
+  if (threaded_) return;
+  try {
+    while (const PinRegistry::Queued* queued = registry_.dequeue()) place(*queued);
+  } catch (...) {
+  }
 }
 
 void ScatteredNets::add_pin(std::string_view net, std::string_view component,
@@ -219,6 +274,7 @@ void ScatteredNets::add_pin(std::string_view net, std::string_view component,
   net = checked_net_name(net, name_scratch_, line);
   component = checked_part(component, component_scratch_, line);
   pin = checked_part(pin, pin_scratch_, line);
+  if (threaded_) return threaded_->add_pin(net, component, pin, line);
   if (const PinRegistry::Queued* queued = registry_.queue(component, pin, line, net)) {
     place(*queued);
   }
@@ -228,29 +284,10 @@ void ScatteredNets::place(const PinRegistry::Queued& queued) {
   const std::string_view net = queued.net;
   const PinRegistry::Placed placed = registry_.place(queued, PinRegistry::kNoNet);
   if (placed.is_new) {
-    // Files mostly give a net's pins one after the other.
-    if (recent_net_ >= names_.size() || names_[recent_net_] != net) {
-      const std::size_t found = net_index_.find_or_add(
-          net, names_.size(),
-          [this](std::size_t number) -> std::string_view { return names_[number]; });
-      if (found == names_.size()) {
-        names_.emplace_back(net);
-        first_.push_back(kNoPin);
-        last_.push_back(kNoPin);
-      }
-      recent_net_ = static_cast<std::uint32_t>(found);
-    }
-    if (last_[recent_net_] == kNoPin) {
-      first_[recent_net_] = placed.pin;
-    } else {
-      registry_.word(last_[recent_net_], kNext) = placed.pin;
-    }
-    last_[recent_net_] = placed.pin;
-    registry_.settle(placed.pin, recent_net_);
-    registry_.word(placed.pin, kNext) = kNoPin;
+    registry_.settle(placed.pin, nets_.keep(net, placed.pin));
     return;
   }
-  const std::string_view first = names_[placed.net];
+  const std::string_view first = nets_.name(placed.net);
   if (first == net) return;
   const std::uint32_t tag =
       static_cast<std::uint32_t>(common::hash_text(net, common::run_hash_key())) | 1;
@@ -261,12 +298,13 @@ void ScatteredNets::place(const PinRegistry::Queued& queued) {
 }
 
 void ScatteredNets::write_nets() {
+  if (threaded_) return threaded_->write_nets();
   while (const PinRegistry::Queued* queued = registry_.dequeue()) place(*queued);
-  for (std::uint32_t net = 0; net < names_.size(); ++net) {
-    for (std::uint32_t pin = first_[net]; pin != kNoPin; pin = registry_.word(pin, kNext)) {
+  for (std::uint32_t net = 0; net < nets_.size(); ++net) {
+    nets_.for_each_pin(net, [this](std::uint32_t pin) {
       writer_.write_pair(registry_.component(pin), registry_.pin(pin));
-    }
-    end_net_named(writer_, names_[net]);
+    });
+    end_net_named(writer_, nets_.name(net));
   }
 }
 

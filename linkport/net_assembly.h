@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +40,11 @@ namespace linkport {
 //
 // Memory grows with the distinct pins kept (each held once, with its net)
 // and never with anything else; each call takes constant time on average.
+//
+// A large input may be assembled on several threads (threaded_assembly.h),
+// with the same output and warnings; the last of them then come when the
+// nets' object goes, and a failure met on those threads is left in the
+// writer (NetlistWriter::earlier_failure()) for the converter to throw.
 inline constexpr std::size_t kMaxWidePartLength = 32;
 
 // Cleans `raw` into a component or pin name (in `scratch` where it must be
@@ -50,6 +57,27 @@ std::string_view checked_part(std::string_view raw, std::string& scratch, std::u
 std::string_view checked_net_name(std::string_view raw, std::string& scratch,
                                   std::uint64_t line);
 
+// "warning: line N: pin KEY is on nets FIRST and OTHER, kept on the first",
+// written to `warnings` and flushed.
+void write_two_nets_warning(common::Output& warnings, std::uint64_t line, std::string_view key,
+                            std::string_view first, std::string_view other);
+
+// Ends a net after its pairs: with its name, or, for a net without one,
+// with a bare line end (the writer would leave two blanks before no name).
+void end_net_named(NetlistWriter& writer, std::string_view name);
+
+// Makes room in `table` for its share of the pins of an input of
+// `input_bytes` bytes (0: not known), where the pins go to `shares` tables,
+// so that the records of its pins are not copied as they grow; see
+// PinTable::reserve(). Only the first kLargestSizedInput bytes count (a pin
+// takes kMinPinBytes of them or more).
+void reserve_pins(PinTable& table, std::uint64_t input_bytes, std::size_t shares);
+inline constexpr std::size_t kMinPinBytes = 4;
+inline constexpr std::uint64_t kLargestSizedInput = std::uint64_t{256} << 20;
+
+class ThreadedBlockNets;
+class ThreadedScatteredNets;
+
 // The pins seen so far and the nets they are kept on, for both ways in which
 // formats give their nets. Checked pins wait in a short queue before they are
 // placed, so that the memory of each pin's slot is on its way while the next
@@ -60,13 +88,8 @@ class PinRegistry {
   PinRegistry(common::Output& warnings, std::size_t words)
       : warnings_(warnings), pins_(1 + words) {}
 
-  // Makes room ahead for the pins of an input of `input_bytes` bytes (0:
-  // not known), so that the records of its pins are not copied as they
-  // grow; see PinTable::reserve(). Only the first kLargestSizedInput bytes
-  // count (a pin takes kMinPinBytes of them or more).
-  void reserve_for(std::uint64_t input_bytes);
-  static constexpr std::size_t kMinPinBytes = 4;
-  static constexpr std::uint64_t kLargestSizedInput = std::uint64_t{256} << 20;
+  // Makes room ahead for the pins of an input of `input_bytes` bytes.
+  void reserve_for(std::uint64_t input_bytes) { reserve_pins(pins_, input_bytes, 1); }
 
   // A pin on its way to being placed, with what its reader said of it.
   struct Queued {
@@ -137,6 +160,7 @@ class BlockNets {
   // `input_bytes`: the input's size where it is known ahead
   // (ByteSource::size_hint()), else 0; memory is set aside for its pins.
   BlockNets(NetlistWriter& writer, common::Output& warnings, std::uint64_t input_bytes = 0);
+  ~BlockNets();
 
   void begin_net();
   // The net's name as the file gives it, at `line`.
@@ -170,6 +194,61 @@ class BlockNets {
   bool named_ = false;
   std::uint32_t serial_ = 0;  // nets begun
   std::string component_scratch_, pin_scratch_, name_scratch_;
+  std::unique_ptr<ThreadedBlockNets> threaded_;  // where a crew does the rest
+};
+
+// Names of nets, numbered in the order in which they are first asked for.
+// A name stays where it is while more are added, so that another thread
+// may read it through a reference taken before.
+class NetNames {
+ public:
+  // The number of `name`, a new one where it has none yet.
+  std::uint32_t number_of(std::string_view name);
+  const std::string& name(std::uint32_t number) const { return names_[number]; }
+  std::size_t size() const { return names_.size(); }
+
+ private:
+  std::deque<std::string> names_;
+  common::TextIndex index_;
+  std::uint32_t recent_ = 0;  // files mostly give one net's names one after the other
+};
+
+// The nets of scattered records in the order in which they first keep a
+// pin, each with the pins it keeps in the order they came (a Pin is what
+// the caller finds a pin's texts by).
+template <typename Pin>
+class KeptNets {
+ public:
+  // Keeps `pin` on the net named `name`; the net's number.
+  std::uint32_t keep(std::string_view name, const Pin& pin) {
+    const std::uint32_t net = names_.number_of(name);
+    if (net == first_.size()) {
+      first_.push_back(kNone);
+      last_.push_back(kNone);
+    }
+    const std::uint32_t kept = static_cast<std::uint32_t>(pins_.size());
+    pins_.push_back(pin);
+    next_.push_back(kNone);
+    (last_[net] == kNone ? first_[net] : next_[last_[net]]) = kept;
+    last_[net] = kept;
+    return net;
+  }
+
+  std::size_t size() const { return first_.size(); }
+  const std::string& name(std::uint32_t net) const { return names_.name(net); }
+  // Calls visit(pin) for each pin of `net`, in order.
+  template <typename Visit>
+  void for_each_pin(std::uint32_t net, const Visit& visit) const {
+    for (std::uint32_t kept = first_[net]; kept != kNone; kept = next_[kept]) visit(pins_[kept]);
+  }
+
+ private:
+  static constexpr std::uint32_t kNone = static_cast<std::uint32_t>(-1);
+
+  NetNames names_;
+  std::vector<std::uint32_t> first_, last_;  // per net: its first and last pin
+  std::vector<Pin> pins_;
+  std::vector<std::uint32_t> next_;  // per pin: the next of its net
 };
 
 // Nets whose pins the file gives one record at a time, in any order and
@@ -179,6 +258,7 @@ class ScatteredNets {
  public:
   // `input_bytes` as for BlockNets.
   ScatteredNets(NetlistWriter& writer, common::Output& warnings, std::uint64_t input_bytes = 0);
+  ~ScatteredNets();
 
   // The pin (component, pin) on the net named `net`, all as the file gives
   // them at `line`.
@@ -190,19 +270,15 @@ class ScatteredNets {
  private:
   void place(const PinRegistry::Queued& queued);
 
-  // The caller's words of each pin: the next pin of its net, and the run
-  // key's hash (made odd) of the last net that warned, or 0.
-  static constexpr std::size_t kNext = 0;
-  static constexpr std::size_t kWarned = 1;
+  // The caller's word of each pin: the run key's hash (made odd) of the
+  // last net that warned, or 0.
+  static constexpr std::size_t kWarned = 0;
 
   NetlistWriter& writer_;
   PinRegistry registry_;
-  std::vector<std::string> names_;  // the name of each net that kept a pin
-  common::TextIndex net_index_;     // finds them
-  std::uint32_t recent_net_ = PinRegistry::kNoNet;  // the net of the last new pin
-  std::vector<std::uint32_t> first_;  // per net: its first pin
-  std::vector<std::uint32_t> last_;   // per net: its last pin
+  KeptNets<std::uint32_t> nets_;  // of the registry's pins
   std::string component_scratch_, pin_scratch_, name_scratch_;
+  std::unique_ptr<ThreadedScatteredNets> threaded_;  // where a crew does the rest
 };
 
 }  // namespace linkport

@@ -2,6 +2,7 @@
 #define LINKPORT_NETLIST_WRITER_H_
 
 #include <cstddef>
+#include <exception>
 #include <string_view>
 
 #include "common/output.h"
@@ -79,6 +80,12 @@ class NetlistWriter {
   // Ends the current net without a name: a bare line end.
   void end_net_line();
 
+  // A failure met by other threads while they wrote nets that the file gave
+  // before the point where its reader stopped (threaded_assembly.h): it came
+  // first, so it outranks what stopped the reader. Null when none.
+  void set_earlier_failure(std::exception_ptr failure) { earlier_failure_ = failure; }
+  std::exception_ptr earlier_failure() const { return earlier_failure_; }
+
  private:
   void write(std::string_view bytes) { out_.write(bytes); }
   // Ends the physical line, and with it the net.
@@ -92,6 +99,7 @@ class NetlistWriter {
   int out_column_ = 0;
   int pairs_on_line_ = 0;
   bool last_ends_in_backslash_ = false;  // the last text written ends in "\\"
+  std::exception_ptr earlier_failure_;
 };
 
 }  // namespace linkport

@@ -58,6 +58,10 @@ class PinTable {
 
   // The keyed hash of `key` under the table's current key.
   std::uint64_t hash(std::string_view key) const { return common::hash_text(key, key_); }
+  // The same, for a key followed by 7 bytes that may be read.
+  std::uint64_t hash_padded(std::string_view key) const {
+    return common::hash_padded(key.data(), key.size(), key_);
+  }
   // How often the table has drawn a fresh key: a hash taken when this was
   // different is no longer the key's hash.
   std::uint32_t keying() const { return keying_; }

@@ -1,0 +1,367 @@
+#ifndef LINKPORT_THREADED_ASSEMBLY_H_
+#define LINKPORT_THREADED_ASSEMBLY_H_
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "common/output.h"
+#include "common/text_hash.h"
+#include "common/text_index.h"
+#include "linkport/net_assembly.h"
+#include "linkport/netlist_writer.h"
+#include "linkport/pin_table.h"
+
+// Threads in the converter
+// ========================
+//
+// This block is the one description of the converter's threads. A
+// conversion of a large input whose pins are assembled by BlockNets or
+// ScatteredNets (net_assembly.h) may hand that assembly to a crew; every
+// other conversion runs on the caller's thread alone. A crew has:
+//
+// - The reader, the caller's thread. It runs the format's reader, checks
+//   every text, makes and hashes each pin's key and writes the pins and the
+//   nets' beginnings, names, ends and discards into batches, in file order.
+//   It alone touches the input, the reader's state and the batch it fills.
+//   It never writes to the output or the warnings while the crew runs.
+//
+// - The placers, up to kMaxPlacers of them (placers_for()). Placer i owns the pins whose
+//   hash falls into its share (share_of()): its PinTable and its bookkeeping
+//   are its alone. For every pin of its share in a batch, in file order, it
+//   decides whether the pin is kept on its net, is a repeat that says
+//   nothing, or stands on an earlier net (a warning), and writes that into
+//   the batch's decisions of its share, which nobody else writes.
+//
+// - The assembler. It takes the batches in order once every placer is done
+//   with them, and does what the decisions say, as the one-thread assembly
+//   would: it writes the warnings and the nets (for scattered nets it only
+//   links them, and the reader writes them once the crew has ended). The
+//   writer, the output and the warnings are its alone while the crew runs.
+//
+// Hand-offs, all through Crew::mutex_: batch n lies in slot n % kSlots. The
+// reader fills a slot and counts it published; each placer counts it placed
+// by itself; the assembler counts it assembled, and the slot goes back to
+// the reader. The counts, read and written under the mutex, pass a batch's
+// bytes from one thread to the next; nothing in a batch is atomic. Placers
+// read a batch together but each writes its own part of it.
+//
+// A failure on a crew thread (the output failed, memory ran out) is kept,
+// the earliest batch's first, and stops the crew; the reader throws it at
+// its next hand-over. When the reader ends, normally or by an exception, the
+// crew finishes the batches published so far and every thread is joined
+// (the destructors), so the warnings of every pin read before a syntax error
+// come out as they would on one thread; a failure met then is left in the
+// writer (NetlistWriter::earlier_failure()), for the converter to throw in
+// place of what stopped the reader, as it came first in the file.
+//
+// The tsan preset builds with LINKPORT_THREADED_SIZE=1, so that the unit
+// tests and the case files assemble every input on a crew of two placers.
+
+namespace linkport {
+
+// The number of placers for an input of `input_bytes` bytes known ahead (0:
+// not known), or 0 where one thread does better: a small input, or a
+// machine with too few processors for the crew.
+std::size_t placers_for(std::uint64_t input_bytes);
+
+// For tests: while one lives, inputs of at least `bytes` bytes (known ahead
+// or not) are assembled by `placers` placers, whatever the machine, and
+// smaller ones on one thread; with `placers` 0 every input is. The rule
+// before it holds again when it goes.
+class ThreadedAssemblyForTest {
+ public:
+  ThreadedAssemblyForTest(std::uint64_t bytes, std::size_t placers);
+  ~ThreadedAssemblyForTest();
+  ThreadedAssemblyForTest(const ThreadedAssemblyForTest&) = delete;
+  ThreadedAssemblyForTest& operator=(const ThreadedAssemblyForTest&) = delete;
+
+  struct Rule {
+    bool forced;
+    std::uint64_t bytes;
+    std::size_t placers;
+  };
+
+ private:
+  Rule before_;
+};
+
+namespace threaded {
+
+inline constexpr std::size_t kMaxPlacers = 8;
+
+// Texts kept one after the other, with readable bytes past the last, so
+// that keys can be hashed in whole words (common::hash_padded).
+class Text {
+ public:
+  static constexpr std::size_t kSlack = 16;
+
+  const char* data() const { return bytes_.get(); }
+  std::size_t size() const { return size_; }
+  void clear() { size_ = 0; }
+  std::string_view view(std::uint32_t at, std::size_t size) const {
+    return std::string_view(data() + at, size);
+  }
+  // Appends `text`; where it begins.
+  std::uint32_t append(std::string_view text);
+  // Appends "COMPONENT PIN"; where it begins.
+  std::uint32_t append_key(std::string_view component, std::string_view pin);
+
+ private:
+  char* make_room(std::size_t more);
+
+  std::unique_ptr<char[]> bytes_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;  // without the slack
+};
+
+// A pin as the reader checked it; its key's bytes are in the batch's text.
+struct Pin {
+  std::uint32_t key_at;
+  std::uint32_t line;  // past the batch's first_line
+  // Block: the net's serial. Scattered: where the net's name is in the text.
+  std::uint32_t net;
+  std::uint8_t key_size;
+  std::uint8_t component_size;
+  std::uint8_t name_size;  // scattered: the net's name's size
+
+  std::string_view key(const Text& text) const { return text.view(key_at, key_size); }
+  std::string_view name(const Text& text) const { return text.view(net, name_size); }
+};
+
+// What a placer decided for a pin.
+struct Decision {
+  enum Kind : std::uint32_t { kKept = 0, kSilent = 1, kOnEarlierNet = 2 };
+  std::uint32_t kind;
+  // Block, kOnEarlierNet: the serial of the net the pin is kept on.
+  // Scattered, kKept: the pin's record in its placer's table.
+  std::uint32_t value;
+  // Scattered, kOnEarlierNet: the name of the net the pin is kept on, which
+  // stays where it is while the crew runs.
+  const std::string* first_name;
+};
+
+// A step of the file other than a pin (block nets).
+struct Event {
+  enum Kind : std::uint8_t { kBegin, kName, kEnd, kDiscard };
+  std::uint32_t pins_before;  // the batch's pins that come before it
+  std::uint32_t at;           // kName: where the name is in the text
+  Kind kind;
+  std::uint8_t size;  // kName: the name's size
+};
+
+// A stretch of the file: its pins in order (`shares`: whose each one is),
+// each share's pins in the order of the file, and the other steps.
+struct Batch {
+  Text text;
+  std::uint64_t first_line = 0;
+  std::vector<std::uint8_t> shares;
+  std::vector<Pin> pins[kMaxPlacers];
+  std::vector<Decision> decisions[kMaxPlacers];
+  std::vector<Event> events;
+  std::vector<std::uint32_t> discards;  // block: the serials of discarded nets
+  std::uint32_t last_name_at = 0;       // scattered: the last name written
+  std::uint8_t last_name_size = 0;
+  bool has_name = false;
+  bool has_line = false;  // first_line is set
+
+  void clear();
+  bool full() const;
+  bool empty() const { return shares.empty() && events.empty(); }
+  // Where `pin` goes, with `line`; false where the line lies too far from
+  // the batch's first (publish it, and try again).
+  bool fits_line(std::uint64_t line, std::uint32_t& offset);
+  std::uint64_t line_of(const Pin& pin) const { return first_line + pin.line; }
+};
+
+// What the crew's threads do with a batch.
+class Work {
+ public:
+  virtual void place(std::size_t placer, Batch& batch) = 0;
+  virtual void assemble(Batch& batch) = 0;
+
+ protected:
+  ~Work() = default;
+};
+
+// The threads, the ring of batches and the hand-overs between them.
+class Crew {
+ public:
+  static constexpr std::size_t kSlots = 64;
+
+  // Starts `placers` placers and the assembler, doing `work`. Throws
+  // std::system_error where a thread cannot be started.
+  Crew(Work& work, std::size_t placers);
+  // Finishes and joins, leaving a failure in `writer` (see above).
+  void end(NetlistWriter& writer) noexcept;
+  ~Crew();
+
+  Crew(const Crew&) = delete;
+  Crew& operator=(const Crew&) = delete;
+
+  std::size_t placers() const { return placers_; }
+  const common::HashKey& key() const { return key_; }
+
+  // The reader's calls.
+  //
+  // The batch the reader fills.
+  Batch& filling() { return slots_[published_ % kSlots]; }
+  // Where a pin at `line` stands from the filling batch's first line,
+  // handing the batch on first where it is too far.
+  std::uint32_t line_offset(std::uint64_t line);
+  // Puts `pin`, whose key is in the filling batch's text, into the batch.
+  // A key is hashed (for its share) one pin later, when its bytes have
+  // reached the cache: words read back while they are still being written
+  // in smaller pieces wait for the pieces.
+  void add_pin(const Pin& pin);
+  // Puts `event` into the filling batch, after the pins before it.
+  void add_event(const Event& event);
+  // Hands the batch on and waits for a free one. Throws the crew's failure.
+  void publish();
+  // Hands the last batch on, waits until all are assembled and joins the
+  // threads. Throws the crew's failure.
+  void finish();
+
+ private:
+  void run_placer(std::size_t placer) noexcept;
+  void run_assembler() noexcept;
+  void fail(std::size_t batch) noexcept;
+  // Files the pin held back into its share.
+  void file_held();
+  // Publishes what was filled, waits for the rest and joins; the failure, if
+  // any. Idempotent.
+  std::exception_ptr wind_up() noexcept;
+  void join() noexcept;
+
+  Work& work_;
+  const std::size_t placers_;
+  const common::HashKey key_;
+  Batch slots_[kSlots];
+  Pin held_{};  // the reader's
+  bool holding_ = false;
+
+  std::mutex mutex_;
+  std::condition_variable published_cv_;
+  std::condition_variable placed_cv_;
+  std::condition_variable assembled_cv_;
+  std::size_t published_ = 0;  // written under mutex_ by the reader, which reads it freely
+  std::size_t placed_[kMaxPlacers] = {};  // guarded by mutex_
+  std::size_t assembled_ = 0;             // guarded by mutex_
+  bool finished_ = false;                 // guarded by mutex_: nothing more to come
+  bool stop_ = false;                     // guarded by mutex_
+  std::exception_ptr failure_;            // guarded by mutex_
+  std::size_t failure_batch_ = 0;         // guarded by mutex_
+  bool joined_ = false;                   // the reader's
+
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace threaded
+
+// BlockNets on a crew: the same calls, the same output and warnings. The
+// texts come checked.
+class ThreadedBlockNets final : private threaded::Work {
+ public:
+  ThreadedBlockNets(NetlistWriter& writer, common::Output& warnings, std::uint64_t input_bytes,
+                    std::size_t placers);
+  ~ThreadedBlockNets();
+
+  void begin_net();
+  void name_net(std::string_view name);
+  void add_pin(std::string_view component, std::string_view pin, std::uint64_t line);
+  void end_net() { push(threaded::Event::kEnd); }
+  void discard_net();
+
+ private:
+  // A placer's own.
+  struct Placer {
+    PinTable table{2};
+    std::uint32_t serial = 0;         // the net of `kept`
+    std::vector<std::uint32_t> kept;  // the records it kept on that net
+    std::vector<std::uint64_t> hashes;  // of the batch's keys
+  };
+  // The words of a placer's records.
+  static constexpr std::size_t kNet = 0;       // the serial of its net, or kNoNet
+  static constexpr std::size_t kWarnedIn = 1;  // the serial of the last net that warned
+
+  // A pin on an earlier net, named before the net's name came.
+  struct Conflict {
+    std::uint32_t first;  // the serial of the net it is kept on
+    std::uint64_t line;
+    std::string key;
+  };
+
+  void push(threaded::Event::Kind kind, std::uint32_t at = 0, std::uint8_t size = 0);
+  void on_event(const threaded::Event& event, const threaded::Batch& batch);
+  void place(std::size_t placer, threaded::Batch& batch) override;
+  void assemble(threaded::Batch& batch) override;
+  void warn(std::uint64_t line, std::uint32_t first, std::string_view key);
+  void clear_net();
+
+  NetlistWriter& writer_;
+  common::Output& warnings_;
+  std::uint32_t serial_ = 0;  // the reader's: nets begun
+
+  std::vector<std::unique_ptr<Placer>> placers_;
+
+  // The assembler's.
+  std::vector<std::string> kept_names_;  // the name of each net that kept a pin
+  std::unordered_map<std::uint32_t, std::uint32_t> kept_net_of_;  // their serials' numbers
+  std::uint32_t serial_read_ = 0;  // the net being read
+  std::string net_text_;  // the keys of the pins that the net being read keeps
+  std::vector<std::uint8_t> net_components_;  // their components' sizes
+  std::vector<std::uint8_t> net_keys_;        // their keys' sizes
+  std::vector<Conflict> pending_;
+  std::string name_;
+  bool named_ = false;
+
+  threaded::Crew crew_;  // last: joined before the rest goes
+};
+
+// ScatteredNets on a crew; write_nets() ends the crew and writes. The texts
+// come checked.
+class ThreadedScatteredNets final : private threaded::Work {
+ public:
+  ThreadedScatteredNets(NetlistWriter& writer, common::Output& warnings,
+                        std::uint64_t input_bytes, std::size_t placers);
+  ~ThreadedScatteredNets();
+
+  void add_pin(std::string_view net, std::string_view component, std::string_view pin,
+               std::uint64_t line);
+  void write_nets();
+
+ private:
+  struct Placer {
+    PinTable table{2};
+    NetNames names;  // of the nets its pins are kept on
+    std::vector<std::uint64_t> hashes;  // of the batch's keys
+  };
+  static constexpr std::size_t kName = 0;    // the placer's number of its net's name
+  static constexpr std::size_t kWarned = 1;  // the tag of the last net that warned, or 0
+
+  void place(std::size_t placer, threaded::Batch& batch) override;
+  void assemble(threaded::Batch& batch) override;
+
+  NetlistWriter& writer_;
+  common::Output& warnings_;
+
+  std::vector<std::unique_ptr<Placer>> placers_;
+
+  // The assembler's.
+  KeptNets<std::uint64_t> nets_;  // its pins as placer << 32 | record
+
+  threaded::Crew crew_;  // last: joined before the rest goes
+};
+
+}  // namespace linkport
+
+#endif  // LINKPORT_THREADED_ASSEMBLY_H_
