@@ -33,24 +33,47 @@ constexpr std::size_t kAhead = 16;
 constexpr std::size_t kBatchPins = 16384;
 constexpr std::size_t kBatchEvents = kBatchPins;
 
-// Enters the pins of a share in `table`, in order, and hands each with what
-// the table says of it to decide(n, pin, entered). Every key is hashed
-// first (into `hashes`), so that its slot can be asked for kAhead pins
-// ahead; a table that drew a fresh key meanwhile hashes again.
+// Enters the pins of share `placer` of `batch` in `table`, in order, and
+// hands each, with what the table says of it, to decide(decision, pin,
+// entered), `decision` being the pin's own, its place set. Every key is
+// hashed first, under the crew's key (which is the table's until the table
+// draws a fresh one), so that the share's slots can be asked for kAhead
+// pins ahead.
 template <typename Decide>
-void enter_share(PinTable& table, const std::vector<threaded::Pin>& pins,
-                 const threaded::Text& text, std::vector<std::uint64_t>& hashes,
+void enter_share(PinTable& table, threaded::Batch& batch, std::size_t placer,
+                 std::size_t placers, const common::HashKey& key, threaded::Share& share,
                  const Decide& decide) {
-  hashes.resize(pins.size());
-  const std::uint32_t keying = table.keying();
-  for (std::size_t n = 0; n < pins.size(); ++n) hashes[n] = table.hash_padded(pins[n].key(text));
-  for (std::size_t n = 0; n < pins.size(); ++n) {
-    if (n + kAhead < pins.size()) table.prefetch(hashes[n + kAhead]);
-    const threaded::Pin& pin = pins[n];
-    const std::string_view key = pin.key(text);
-    const std::uint64_t hash = table.keying() == keying ? hashes[n] : table.hash_padded(key);
-    decide(n, pin, table.enter(key, pin.component_size, hash));
+  share.pins.clear();
+  share.hashes.clear();
+  for (std::size_t n = 0; n < batch.pins.size(); ++n) {
+    const threaded::Pin& pin = batch.pins[n];
+    const std::uint64_t hash = common::hash_padded(batch.text.data() + pin.key_at, pin.key_size, key);
+    if (share_of(hash, placers) != placer) continue;
+    share.pins.push_back(static_cast<std::uint32_t>(n));
+    share.hashes.push_back(hash);
   }
+  std::vector<threaded::Decision>& decisions = batch.decisions[placer];
+  decisions.resize(share.pins.size());
+  for (std::size_t n = 0; n < share.pins.size(); ++n) {
+    if (n + kAhead < share.pins.size()) table.prefetch(share.hashes[n + kAhead]);
+    const threaded::Pin& pin = batch.pins[share.pins[n]];
+    const std::string_view key = pin.key(batch.text);
+    const std::uint64_t hash = table.keying() == 0 ? share.hashes[n] : table.hash_padded(key);
+    decisions[n].pin = share.pins[n];
+    decide(decisions[n], pin, table.enter(key, pin.component_size, hash));
+  }
+}
+
+// The decision for pin `n` of `batch`, and in `share` whose it is: the
+// next one of the share whose next decision is for it. `next` holds each
+// share's next decision; the pins before `n` have had theirs.
+const threaded::Decision& decision_for(const threaded::Batch& batch, std::size_t placers,
+                                       std::size_t n, std::size_t* next, std::size_t& share) {
+  for (share = 0; share + 1 < placers; ++share) {
+    const std::vector<threaded::Decision>& decisions = batch.decisions[share];
+    if (next[share] < decisions.size() && decisions[next[share]].pin == n) break;
+  }
+  return batch.decisions[share][next[share]++];
 }
 
 // The placers of a crew, each with room for its share of the pins.
@@ -115,15 +138,14 @@ std::uint32_t Text::append_key(std::string_view component, std::string_view pin)
 
 void Batch::clear() {
   text.clear();
-  shares.clear();
-  for (std::vector<Pin>& share : pins) share.clear();
+  pins.clear();
   events.clear();
   discards.clear();
   has_name = false;
   has_line = false;
 }
 
-bool Batch::full() const { return shares.size() >= kBatchPins || events.size() >= kBatchEvents; }
+bool Batch::full() const { return pins.size() >= kBatchPins || events.size() >= kBatchEvents; }
 
 bool Batch::fits_line(std::uint64_t line, std::uint32_t& offset) {
   if (!has_line) {
@@ -248,34 +270,20 @@ std::uint32_t Crew::line_offset(std::uint64_t line) {
   return offset;
 }
 
-void Crew::file_held() {
-  if (!holding_) return;
-  holding_ = false;
-  Batch& batch = filling();
-  const std::uint64_t hash =
-      common::hash_padded(batch.text.data() + held_.key_at, held_.key_size, key_);
-  const std::size_t share = share_of(hash, placers_);
-  batch.pins[share].push_back(held_);
-  batch.shares.push_back(static_cast<std::uint8_t>(share));
-}
-
 void Crew::add_pin(const Pin& pin) {
-  file_held();
-  held_ = pin;
-  holding_ = true;
-  if (filling().full()) publish();
+  Batch& batch = filling();
+  batch.pins.push_back(pin);
+  if (batch.full()) publish();
 }
 
 void Crew::add_event(const Event& event) {
-  file_held();
   Batch& batch = filling();
   batch.events.push_back(event);
-  batch.events.back().pins_before = static_cast<std::uint32_t>(batch.shares.size());
+  batch.events.back().pins_before = static_cast<std::uint32_t>(batch.pins.size());
   if (batch.full()) publish();
 }
 
 void Crew::publish() {
-  file_held();
   {
     std::unique_lock<std::mutex> lock(mutex_);
     ++published_;
@@ -292,11 +300,6 @@ void Crew::publish() {
 
 std::exception_ptr Crew::wind_up() noexcept {
   if (joined_) return failure_;
-  try {
-    file_held();
-  } catch (...) {
-    fail(published_);
-  }
   {
     std::unique_lock<std::mutex> lock(mutex_);
     if (!stop_ && !filling().empty()) ++published_;
@@ -364,9 +367,6 @@ void ThreadedBlockNets::discard_net() {
 void ThreadedBlockNets::place(std::size_t placer, Batch& batch) {
   Placer& me = *placers_[placer];
   PinTable& table = me.table;
-  const std::vector<Pin>& pins = batch.pins[placer];
-  std::vector<Decision>& decisions = batch.decisions[placer];
-  decisions.resize(pins.size());
   // A discarded net leaves its pins on no net, for later nets to take.
   std::size_t discard = 0;
   const auto discard_before = [&](std::uint32_t serial) {
@@ -376,8 +376,8 @@ void ThreadedBlockNets::place(std::size_t placer, Batch& batch) {
       me.kept.clear();
     }
   };
-  enter_share(table, pins, batch.text, me.hashes,
-              [&](std::size_t n, const Pin& pin, const PinTable::Entered& entered) {
+  enter_share(table, batch, placer, placers_.size(), crew_.key(), me.share,
+              [&](Decision& decision, const Pin& pin, const PinTable::Entered& entered) {
     const std::uint32_t serial = pin.net;
     discard_before(serial);
     if (serial != me.serial) {
@@ -385,7 +385,6 @@ void ThreadedBlockNets::place(std::size_t placer, Batch& batch) {
       me.kept.clear();
     }
     const std::uint32_t record = entered.pin;
-    Decision& decision = decisions[n];
     std::uint32_t& net = table.word(record, kNet);
     if (entered.is_new || net == PinRegistry::kNoNet) {
       net = serial;
@@ -463,14 +462,13 @@ void ThreadedBlockNets::on_event(const Event& event, const Batch& batch) {
 void ThreadedBlockNets::assemble(Batch& batch) {
   std::size_t next[threaded::kMaxPlacers] = {};
   std::size_t event = 0;
-  for (std::size_t i = 0; i < batch.shares.size(); ++i) {
+  for (std::size_t i = 0; i < batch.pins.size(); ++i) {
     for (; event < batch.events.size() && batch.events[event].pins_before == i; ++event) {
       on_event(batch.events[event], batch);
     }
-    const std::size_t share = batch.shares[i];
-    const std::size_t n = next[share]++;
-    const Pin& pin = batch.pins[share][n];
-    const Decision& decision = batch.decisions[share][n];
+    const Pin& pin = batch.pins[i];
+    std::size_t share;
+    const Decision& decision = decision_for(batch, placers_.size(), i, next, share);
     if (decision.kind == Decision::kKept) {
       if (net_keys_.empty()) {
         kept_net_of_[serial_read_] = static_cast<std::uint32_t>(kept_names_.size());
@@ -519,14 +517,10 @@ void ThreadedScatteredNets::add_pin(std::string_view net, std::string_view compo
 void ThreadedScatteredNets::place(std::size_t placer, Batch& batch) {
   Placer& me = *placers_[placer];
   PinTable& table = me.table;
-  const std::vector<Pin>& pins = batch.pins[placer];
-  std::vector<Decision>& decisions = batch.decisions[placer];
-  decisions.resize(pins.size());
-  enter_share(table, pins, batch.text, me.hashes,
-              [&](std::size_t n, const Pin& pin, const PinTable::Entered& entered) {
+  enter_share(table, batch, placer, placers_.size(), crew_.key(), me.share,
+              [&](Decision& decision, const Pin& pin, const PinTable::Entered& entered) {
     const std::string_view name = pin.name(batch.text);
     const std::uint32_t record = entered.pin;
-    Decision& decision = decisions[n];
     if (entered.is_new) {
       table.word(record, kName) = me.names.number_of(name);
       decision.kind = Decision::kKept;
@@ -553,10 +547,10 @@ void ThreadedScatteredNets::place(std::size_t placer, Batch& batch) {
 
 void ThreadedScatteredNets::assemble(Batch& batch) {
   std::size_t next[threaded::kMaxPlacers] = {};
-  for (const std::uint8_t share : batch.shares) {
-    const std::size_t n = next[share]++;
-    const Pin& pin = batch.pins[share][n];
-    const Decision& decision = batch.decisions[share][n];
+  for (std::size_t i = 0; i < batch.pins.size(); ++i) {
+    const Pin& pin = batch.pins[i];
+    std::size_t share;
+    const Decision& decision = decision_for(batch, placers_.size(), i, next, share);
     const std::string_view name = pin.name(batch.text);
     if (decision.kind == Decision::kKept) {
       nets_.keep(name, std::uint64_t{share} << 32 | decision.value);

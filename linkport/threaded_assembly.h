@@ -30,17 +30,18 @@
 // other conversion runs on the caller's thread alone. A crew has:
 //
 // - The reader, the caller's thread. It runs the format's reader, checks
-//   every text, makes and hashes each pin's key and writes the pins and the
-//   nets' beginnings, names, ends and discards into batches, in file order.
+//   every text, makes each pin's key and writes the pins and the nets'
+//   beginnings, names, ends and discards into batches, in file order.
 //   It alone touches the input, the reader's state and the batch it fills.
 //   It never writes to the output or the warnings while the crew runs.
 //
-// - The placers, up to kMaxPlacers of them (placers_for()). Placer i owns the pins whose
-//   hash falls into its share (share_of()): its PinTable and its bookkeeping
-//   are its alone. For every pin of its share in a batch, in file order, it
-//   decides whether the pin is kept on its net, is a repeat that says
-//   nothing, or stands on an earlier net (a warning), and writes that into
-//   the batch's decisions of its share, which nobody else writes.
+// - The placers, up to kMaxPlacers of them (placers_for()). Placer i owns
+//   the pins whose keys hash into its share (share_of()): its PinTable and
+//   its bookkeeping are its alone. It reads every pin of a batch and hashes
+//   its key; for each pin of its own, in file order, it decides whether the
+//   pin is kept on its net, is a repeat that says nothing, or stands on an
+//   earlier net (a warning), and writes that into the batch's decisions of
+//   its share, which nobody else writes.
 //
 // - The assembler. It takes the batches in order once every placer is done
 //   with them, and does what the decisions say, as the one-thread assembly
@@ -138,9 +139,10 @@ struct Pin {
   std::string_view name(const Text& text) const { return text.view(net, name_size); }
 };
 
-// What a placer decided for a pin.
+// What a placer decided for a pin of its share.
 struct Decision {
   enum Kind : std::uint32_t { kKept = 0, kSilent = 1, kOnEarlierNet = 2 };
+  std::uint32_t pin;  // the pin's place in its batch
   std::uint32_t kind;
   // Block, kOnEarlierNet: the serial of the net the pin is kept on.
   // Scattered, kKept: the pin's record in its placer's table.
@@ -159,13 +161,12 @@ struct Event {
   std::uint8_t size;  // kName: the name's size
 };
 
-// A stretch of the file: its pins in order (`shares`: whose each one is),
-// each share's pins in the order of the file, and the other steps.
+// A stretch of the file: its pins and its other steps, in order, and what
+// each placer decided for the pins of its share, in order.
 struct Batch {
   Text text;
   std::uint64_t first_line = 0;
-  std::vector<std::uint8_t> shares;
-  std::vector<Pin> pins[kMaxPlacers];
+  std::vector<Pin> pins;
   std::vector<Decision> decisions[kMaxPlacers];
   std::vector<Event> events;
   std::vector<std::uint32_t> discards;  // block: the serials of discarded nets
@@ -176,11 +177,17 @@ struct Batch {
 
   void clear();
   bool full() const;
-  bool empty() const { return shares.empty() && events.empty(); }
+  bool empty() const { return pins.empty() && events.empty(); }
   // Where `pin` goes, with `line`; false where the line lies too far from
   // the batch's first (publish it, and try again).
   bool fits_line(std::uint64_t line, std::uint32_t& offset);
   std::uint64_t line_of(const Pin& pin) const { return first_line + pin.line; }
+};
+
+// A placer's pins of a batch: their places in it and their keys' hashes.
+struct Share {
+  std::vector<std::uint32_t> pins;
+  std::vector<std::uint64_t> hashes;
 };
 
 // What the crew's threads do with a batch.
@@ -219,9 +226,6 @@ class Crew {
   // handing the batch on first where it is too far.
   std::uint32_t line_offset(std::uint64_t line);
   // Puts `pin`, whose key is in the filling batch's text, into the batch.
-  // A key is hashed (for its share) one pin later, when its bytes have
-  // reached the cache: words read back while they are still being written
-  // in smaller pieces wait for the pieces.
   void add_pin(const Pin& pin);
   // Puts `event` into the filling batch, after the pins before it.
   void add_event(const Event& event);
@@ -235,8 +239,6 @@ class Crew {
   void run_placer(std::size_t placer) noexcept;
   void run_assembler() noexcept;
   void fail(std::size_t batch) noexcept;
-  // Files the pin held back into its share.
-  void file_held();
   // Publishes what was filled, waits for the rest and joins; the failure, if
   // any. Idempotent.
   std::exception_ptr wind_up() noexcept;
@@ -246,8 +248,6 @@ class Crew {
   const std::size_t placers_;
   const common::HashKey key_;
   Batch slots_[kSlots];
-  Pin held_{};  // the reader's
-  bool holding_ = false;
 
   std::mutex mutex_;
   std::condition_variable published_cv_;
@@ -287,7 +287,7 @@ class ThreadedBlockNets final : private threaded::Work {
     PinTable table{2};
     std::uint32_t serial = 0;         // the net of `kept`
     std::vector<std::uint32_t> kept;  // the records it kept on that net
-    std::vector<std::uint64_t> hashes;  // of the batch's keys
+    threaded::Share share;            // of the batch being placed
   };
   // The words of a placer's records.
   static constexpr std::size_t kNet = 0;       // the serial of its net, or kNoNet
@@ -343,7 +343,7 @@ class ThreadedScatteredNets final : private threaded::Work {
   struct Placer {
     PinTable table{2};
     NetNames names;  // of the nets its pins are kept on
-    std::vector<std::uint64_t> hashes;  // of the batch's keys
+    threaded::Share share;  // of the batch being placed
   };
   static constexpr std::size_t kName = 0;    // the placer's number of its net's name
   static constexpr std::size_t kWarned = 1;  // the tag of the last net that warned, or 0
