@@ -30,8 +30,7 @@ std::size_t share_of(std::uint64_t hash, std::size_t placers) {
 
 // How many pins ahead a placer asks for a pin's slot.
 constexpr std::size_t kAhead = 16;
-constexpr std::size_t kBatchPins = 16384;
-constexpr std::size_t kBatchEvents = kBatchPins;
+constexpr std::size_t kWakeEvery = 16;
 
 // Enters the pins of share `placer` of `batch` in `table`, in order, and
 // hands each, with what the table says of it, to decide(decision, pin,
@@ -107,33 +106,13 @@ ThreadedAssemblyForTest::~ThreadedAssemblyForTest() { test_rule = before_; }
 
 namespace threaded {
 
-char* Text::make_room(std::size_t more) {
-  if (capacity_ - size_ < more) {
-    const std::size_t capacity = std::max(2 * capacity_, size_ + more + 4096);
-    // Zeroed, so that the bytes past the end are never undefined.
-    std::unique_ptr<char[]> bytes(new char[capacity + kSlack]());
-    if (size_ > 0) std::memcpy(bytes.get(), bytes_.get(), size_);
-    bytes_ = std::move(bytes);
-    capacity_ = capacity;
-  }
-  char* end = bytes_.get() + size_;
-  size_ += more;
-  return end;
-}
-
-std::uint32_t Text::append(std::string_view text) {
-  const std::uint32_t at = static_cast<std::uint32_t>(size_);
-  if (!text.empty()) std::memcpy(make_room(text.size()), text.data(), text.size());
-  return at;
-}
-
-std::uint32_t Text::append_key(std::string_view component, std::string_view pin) {
-  const std::uint32_t at = static_cast<std::uint32_t>(size_);
-  char* bytes = make_room(component.size() + 1 + pin.size());
-  std::memcpy(bytes, component.data(), component.size());
-  bytes[component.size()] = ' ';
-  std::memcpy(bytes + component.size() + 1, pin.data(), pin.size());
-  return at;
+void Text::grow(std::size_t more) {
+  const std::size_t capacity = std::max(2 * capacity_, size_ + more + 4096);
+  // Zeroed, so that the bytes past the end are never undefined.
+  std::unique_ptr<char[]> bytes(new char[capacity + kSlack]());
+  if (size_ > 0) std::memcpy(bytes.get(), bytes_.get(), size_);
+  bytes_ = std::move(bytes);
+  capacity_ = capacity;
 }
 
 void Batch::clear() {
@@ -145,19 +124,6 @@ void Batch::clear() {
   has_line = false;
 }
 
-bool Batch::full() const { return pins.size() >= kBatchPins || events.size() >= kBatchEvents; }
-
-bool Batch::fits_line(std::uint64_t line, std::uint32_t& offset) {
-  if (!has_line) {
-    first_line = line;
-    has_line = true;
-  }
-  if (line < first_line || line - first_line > std::numeric_limits<std::uint32_t>::max()) {
-    return false;
-  }
-  offset = static_cast<std::uint32_t>(line - first_line);
-  return true;
-}
 
 Crew::Crew(Work& work, std::size_t placers)
     : work_(work), placers_(placers), key_(common::run_hash_key()) {
@@ -224,11 +190,13 @@ void Crew::run_placer(std::size_t placer) noexcept {
       fail(batch);
       return;
     }
+    bool last = true;  // the batch's last placer wakes the assembler
     {
       const std::lock_guard<std::mutex> lock(mutex_);
       placed_[placer] = batch + 1;
+      for (std::size_t i = 0; i < placers_; ++i) last = last && placed_[i] > batch;
     }
-    placed_cv_.notify_one();
+    if (last) placed_cv_.notify_one();
   }
 }
 
@@ -261,21 +229,6 @@ void Crew::run_assembler() noexcept {
   }
 }
 
-std::uint32_t Crew::line_offset(std::uint64_t line) {
-  std::uint32_t offset = 0;
-  if (!filling().fits_line(line, offset)) {
-    publish();
-    filling().fits_line(line, offset);
-  }
-  return offset;
-}
-
-void Crew::add_pin(const Pin& pin) {
-  Batch& batch = filling();
-  batch.pins.push_back(pin);
-  if (batch.full()) publish();
-}
-
 void Crew::add_event(const Event& event) {
   Batch& batch = filling();
   batch.events.push_back(event);
@@ -287,7 +240,11 @@ void Crew::publish() {
   {
     std::unique_lock<std::mutex> lock(mutex_);
     ++published_;
-    published_cv_.notify_all();
+    // Placers that wait are woken for every kWakeEvery batches, and
+    // before the reader waits: each wake costs the reader a system call.
+    if (published_ % kWakeEvery == 0 || published_ - assembled_ >= kSlots) {
+      published_cv_.notify_all();
+    }
     assembled_cv_.wait(lock, [&] { return stop_ || published_ - assembled_ < kSlots; });
     if (stop_) {
       lock.unlock();

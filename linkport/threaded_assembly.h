@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -99,6 +100,9 @@ class ThreadedAssemblyForTest {
 namespace threaded {
 
 inline constexpr std::size_t kMaxPlacers = 8;
+// A batch is full at this many pins, or this many other steps.
+inline constexpr std::size_t kBatchPins = 16384;
+inline constexpr std::size_t kBatchEvents = kBatchPins;
 
 // Texts kept one after the other, with readable bytes past the last, so
 // that keys can be hashed in whole words (common::hash_padded).
@@ -113,12 +117,29 @@ class Text {
     return std::string_view(data() + at, size);
   }
   // Appends `text`; where it begins.
-  std::uint32_t append(std::string_view text);
+  std::uint32_t append(std::string_view text) {
+    const std::uint32_t at = static_cast<std::uint32_t>(size_);
+    if (!text.empty()) std::memcpy(make_room(text.size()), text.data(), text.size());
+    return at;
+  }
   // Appends "COMPONENT PIN"; where it begins.
-  std::uint32_t append_key(std::string_view component, std::string_view pin);
+  std::uint32_t append_key(std::string_view component, std::string_view pin) {
+    const std::uint32_t at = static_cast<std::uint32_t>(size_);
+    char* bytes = make_room(component.size() + 1 + pin.size());
+    std::memcpy(bytes, component.data(), component.size());
+    bytes[component.size()] = ' ';
+    std::memcpy(bytes + component.size() + 1, pin.data(), pin.size());
+    return at;
+  }
 
  private:
-  char* make_room(std::size_t more);
+  char* make_room(std::size_t more) {
+    if (capacity_ - size_ < more) grow(more);
+    char* end = bytes_.get() + size_;
+    size_ += more;
+    return end;
+  }
+  void grow(std::size_t more);
 
   std::unique_ptr<char[]> bytes_;
   std::size_t size_ = 0;
@@ -176,11 +197,20 @@ struct Batch {
   bool has_line = false;  // first_line is set
 
   void clear();
-  bool full() const;
+  bool full() const { return pins.size() >= kBatchPins || events.size() >= kBatchEvents; }
   bool empty() const { return pins.empty() && events.empty(); }
-  // Where `pin` goes, with `line`; false where the line lies too far from
-  // the batch's first (publish it, and try again).
-  bool fits_line(std::uint64_t line, std::uint32_t& offset);
+  // In `offset`, how far `line` lies past the batch's first line (which the
+  // first call sets); false where it lies too far (publish the batch, and
+  // try again).
+  bool fits_line(std::uint64_t line, std::uint32_t& offset) {
+    if (!has_line) {
+      first_line = line;
+      has_line = true;
+    }
+    if (line < first_line || line - first_line > UINT32_MAX) return false;
+    offset = static_cast<std::uint32_t>(line - first_line);
+    return true;
+  }
   std::uint64_t line_of(const Pin& pin) const { return first_line + pin.line; }
 };
 
@@ -224,9 +254,20 @@ class Crew {
   Batch& filling() { return slots_[published_ % kSlots]; }
   // Where a pin at `line` stands from the filling batch's first line,
   // handing the batch on first where it is too far.
-  std::uint32_t line_offset(std::uint64_t line);
+  std::uint32_t line_offset(std::uint64_t line) {
+    std::uint32_t offset = 0;
+    if (!filling().fits_line(line, offset)) {
+      publish();
+      filling().fits_line(line, offset);
+    }
+    return offset;
+  }
   // Puts `pin`, whose key is in the filling batch's text, into the batch.
-  void add_pin(const Pin& pin);
+  void add_pin(const Pin& pin) {
+    Batch& batch = filling();
+    batch.pins.push_back(pin);
+    if (batch.full()) publish();
+  }
   // Puts `event` into the filling batch, after the pins before it.
   void add_event(const Event& event);
   // Hands the batch on and waits for a free one. Throws the crew's failure.
