@@ -34,45 +34,47 @@ constexpr std::size_t kWakeEvery = 16;
 
 // Enters the pins of share `placer` of `batch` in `table`, in order, and
 // hands each, with what the table says of it, to decide(decision, pin,
-// entered), `decision` being the pin's own, its place set. Every key is
-// hashed first, under the crew's key (which is the table's until the table
-// draws a fresh one), so that the share's slots can be asked for kAhead
-// pins ahead.
+// entered). Every key is hashed first (into `hashes`), so that the slots
+// can be asked for kAhead pins ahead.
 template <typename Decide>
 void enter_share(PinTable& table, threaded::Batch& batch, std::size_t placer,
-                 std::size_t placers, const common::HashKey& key, threaded::Share& share,
-                 const Decide& decide) {
-  share.pins.clear();
-  share.hashes.clear();
-  for (std::size_t n = 0; n < batch.pins.size(); ++n) {
-    const threaded::Pin& pin = batch.pins[n];
-    const std::uint64_t hash = common::hash_padded(batch.text.data() + pin.key_at, pin.key_size, key);
-    if (share_of(hash, placers) != placer) continue;
-    share.pins.push_back(static_cast<std::uint32_t>(n));
-    share.hashes.push_back(hash);
-  }
+                 std::vector<std::uint64_t>& hashes, const Decide& decide) {
+  const std::vector<threaded::Pin>& pins = batch.pins[placer];
+  hashes.resize(pins.size());
+  const std::uint32_t keying = table.keying();
+  for (std::size_t n = 0; n < pins.size(); ++n) hashes[n] = table.hash_padded(pins[n].key(batch.text));
   std::vector<threaded::Decision>& decisions = batch.decisions[placer];
-  decisions.resize(share.pins.size());
-  for (std::size_t n = 0; n < share.pins.size(); ++n) {
-    if (n + kAhead < share.pins.size()) table.prefetch(share.hashes[n + kAhead]);
-    const threaded::Pin& pin = batch.pins[share.pins[n]];
+  decisions.resize(pins.size());
+  for (std::size_t n = 0; n < pins.size(); ++n) {
+    if (n + kAhead < pins.size()) table.prefetch(hashes[n + kAhead]);
+    const threaded::Pin& pin = pins[n];
     const std::string_view key = pin.key(batch.text);
-    const std::uint64_t hash = table.keying() == 0 ? share.hashes[n] : table.hash_padded(key);
-    decisions[n].pin = share.pins[n];
+    // A table that drew a fresh key meanwhile hashes again.
+    const std::uint64_t hash = table.keying() == keying ? hashes[n] : table.hash_padded(key);
     decide(decisions[n], pin, table.enter(key, pin.component_size, hash));
   }
 }
 
-// The decision for pin `n` of `batch`, and in `share` whose it is: the
-// next one of the share whose next decision is for it. `next` holds each
-// share's next decision; the pins before `n` have had theirs.
-const threaded::Decision& decision_for(const threaded::Batch& batch, std::size_t placers,
-                                       std::size_t n, std::size_t* next, std::size_t& share) {
-  for (share = 0; share + 1 < placers; ++share) {
-    const std::vector<threaded::Decision>& decisions = batch.decisions[share];
-    if (next[share] < decisions.size() && decisions[next[share]].pin == n) break;
+// A word of the `size` bytes at `text`, read within them: its first and
+// last bytes.
+std::uint64_t ends_of(const char* text, std::size_t size) {
+  std::uint64_t first = 0;
+  std::uint64_t last = 0;
+  if (size >= 8) {
+    std::memcpy(&first, text, 8);
+    std::memcpy(&last, text + size - 8, 8);
+  } else if (size >= 4) {
+    std::uint32_t a;
+    std::uint32_t b;
+    std::memcpy(&a, text, 4);
+    std::memcpy(&b, text + size - 4, 4);
+    first = a;
+    last = b;
+  } else if (size > 0) {
+    first = static_cast<unsigned char>(text[0]) | static_cast<unsigned char>(text[size / 2]) << 8 |
+            static_cast<unsigned char>(text[size - 1]) << 16;
   }
-  return batch.decisions[share][next[share]++];
+  return first ^ (last << 29 | last >> 35) ^ size;
 }
 
 // The placers of a crew, each with room for its share of the pins.
@@ -117,7 +119,8 @@ void Text::grow(std::size_t more) {
 
 void Batch::clear() {
   text.clear();
-  pins.clear();
+  shares.clear();
+  for (std::vector<Pin>& share : pins) share.clear();
   events.clear();
   discards.clear();
   has_name = false;
@@ -232,8 +235,15 @@ void Crew::run_assembler() noexcept {
 void Crew::add_event(const Event& event) {
   Batch& batch = filling();
   batch.events.push_back(event);
-  batch.events.back().pins_before = static_cast<std::uint32_t>(batch.pins.size());
+  batch.events.back().pins_before = static_cast<std::uint32_t>(batch.shares.size());
   if (batch.full()) publish();
+}
+
+std::size_t Crew::share_of_key(std::string_view component, std::string_view pin) const {
+  const std::uint64_t hash =
+      common::hash_detail::mix(ends_of(component.data(), component.size()) ^ key_.word[1],
+                               ends_of(pin.data(), pin.size()) ^ key_.word[2]);
+  return share_of(hash, placers_);
 }
 
 void Crew::publish() {
@@ -311,7 +321,7 @@ void ThreadedBlockNets::add_pin(std::string_view component, std::string_view pin
                                 std::uint64_t line) {
   const std::uint32_t line_offset = crew_.line_offset(line);
   const std::uint32_t at = crew_.filling().text.append_key(component, pin);
-  crew_.add_pin({at, line_offset, serial_,
+  crew_.add_pin(component, pin, {at, line_offset, serial_,
                  static_cast<std::uint8_t>(component.size() + 1 + pin.size()),
                  static_cast<std::uint8_t>(component.size()), 0});
 }
@@ -333,7 +343,7 @@ void ThreadedBlockNets::place(std::size_t placer, Batch& batch) {
       me.kept.clear();
     }
   };
-  enter_share(table, batch, placer, placers_.size(), crew_.key(), me.share,
+  enter_share(table, batch, placer, me.hashes,
               [&](Decision& decision, const Pin& pin, const PinTable::Entered& entered) {
     const std::uint32_t serial = pin.net;
     discard_before(serial);
@@ -419,13 +429,14 @@ void ThreadedBlockNets::on_event(const Event& event, const Batch& batch) {
 void ThreadedBlockNets::assemble(Batch& batch) {
   std::size_t next[threaded::kMaxPlacers] = {};
   std::size_t event = 0;
-  for (std::size_t i = 0; i < batch.pins.size(); ++i) {
+  for (std::size_t i = 0; i < batch.shares.size(); ++i) {
     for (; event < batch.events.size() && batch.events[event].pins_before == i; ++event) {
       on_event(batch.events[event], batch);
     }
-    const Pin& pin = batch.pins[i];
-    std::size_t share;
-    const Decision& decision = decision_for(batch, placers_.size(), i, next, share);
+    const std::size_t share = batch.shares[i];
+    const std::size_t n = next[share]++;
+    const Pin& pin = batch.pins[share][n];
+    const Decision& decision = batch.decisions[share][n];
     if (decision.kind == Decision::kKept) {
       if (net_keys_.empty()) {
         kept_net_of_[serial_read_] = static_cast<std::uint32_t>(kept_names_.size());
@@ -466,7 +477,7 @@ void ThreadedScatteredNets::add_pin(std::string_view net, std::string_view compo
     batch.has_name = true;
   }
   const std::uint32_t at = text.append_key(component, pin);
-  crew_.add_pin({at, line_offset, batch.last_name_at,
+  crew_.add_pin(component, pin, {at, line_offset, batch.last_name_at,
                  static_cast<std::uint8_t>(component.size() + 1 + pin.size()),
                  static_cast<std::uint8_t>(component.size()), static_cast<std::uint8_t>(net.size())});
 }
@@ -474,7 +485,7 @@ void ThreadedScatteredNets::add_pin(std::string_view net, std::string_view compo
 void ThreadedScatteredNets::place(std::size_t placer, Batch& batch) {
   Placer& me = *placers_[placer];
   PinTable& table = me.table;
-  enter_share(table, batch, placer, placers_.size(), crew_.key(), me.share,
+  enter_share(table, batch, placer, me.hashes,
               [&](Decision& decision, const Pin& pin, const PinTable::Entered& entered) {
     const std::string_view name = pin.name(batch.text);
     const std::uint32_t record = entered.pin;
@@ -504,10 +515,10 @@ void ThreadedScatteredNets::place(std::size_t placer, Batch& batch) {
 
 void ThreadedScatteredNets::assemble(Batch& batch) {
   std::size_t next[threaded::kMaxPlacers] = {};
-  for (std::size_t i = 0; i < batch.pins.size(); ++i) {
-    const Pin& pin = batch.pins[i];
-    std::size_t share;
-    const Decision& decision = decision_for(batch, placers_.size(), i, next, share);
+  for (const std::uint8_t share : batch.shares) {
+    const std::size_t n = next[share]++;
+    const Pin& pin = batch.pins[share][n];
+    const Decision& decision = batch.decisions[share][n];
     const std::string_view name = pin.name(batch.text);
     if (decision.kind == Decision::kKept) {
       nets_.keep(name, std::uint64_t{share} << 32 | decision.value);

@@ -163,7 +163,6 @@ struct Pin {
 // What a placer decided for a pin of its share.
 struct Decision {
   enum Kind : std::uint32_t { kKept = 0, kSilent = 1, kOnEarlierNet = 2 };
-  std::uint32_t pin;  // the pin's place in its batch
   std::uint32_t kind;
   // Block, kOnEarlierNet: the serial of the net the pin is kept on.
   // Scattered, kKept: the pin's record in its placer's table.
@@ -182,12 +181,14 @@ struct Event {
   std::uint8_t size;  // kName: the name's size
 };
 
-// A stretch of the file: its pins and its other steps, in order, and what
-// each placer decided for the pins of its share, in order.
+// A stretch of the file: its pins in order (`shares`: whose each one is),
+// each share's pins in the order of the file with what its placer decided
+// for them, and the other steps.
 struct Batch {
   Text text;
   std::uint64_t first_line = 0;
-  std::vector<Pin> pins;
+  std::vector<std::uint8_t> shares;
+  std::vector<Pin> pins[kMaxPlacers];
   std::vector<Decision> decisions[kMaxPlacers];
   std::vector<Event> events;
   std::vector<std::uint32_t> discards;  // block: the serials of discarded nets
@@ -197,8 +198,8 @@ struct Batch {
   bool has_line = false;  // first_line is set
 
   void clear();
-  bool full() const { return pins.size() >= kBatchPins || events.size() >= kBatchEvents; }
-  bool empty() const { return pins.empty() && events.empty(); }
+  bool full() const { return shares.size() >= kBatchPins || events.size() >= kBatchEvents; }
+  bool empty() const { return shares.empty() && events.empty(); }
   // In `offset`, how far `line` lies past the batch's first line (which the
   // first call sets); false where it lies too far (publish the batch, and
   // try again).
@@ -212,12 +213,6 @@ struct Batch {
     return true;
   }
   std::uint64_t line_of(const Pin& pin) const { return first_line + pin.line; }
-};
-
-// A placer's pins of a batch: their places in it and their keys' hashes.
-struct Share {
-  std::vector<std::uint32_t> pins;
-  std::vector<std::uint64_t> hashes;
 };
 
 // What the crew's threads do with a batch.
@@ -262,10 +257,13 @@ class Crew {
     }
     return offset;
   }
-  // Puts `pin`, whose key is in the filling batch's text, into the batch.
-  void add_pin(const Pin& pin) {
+  // Puts the pin of `component` and `pin`, whose key "COMPONENT PIN" is in
+  // the filling batch's text as `written` says, into its share of the batch.
+  void add_pin(std::string_view component, std::string_view pin, const Pin& written) {
+    const std::size_t share = share_of_key(component, pin);
     Batch& batch = filling();
-    batch.pins.push_back(pin);
+    batch.pins[share].push_back(written);
+    batch.shares.push_back(static_cast<std::uint8_t>(share));
     if (batch.full()) publish();
   }
   // Puts `event` into the filling batch, after the pins before it.
@@ -280,6 +278,9 @@ class Crew {
   void run_placer(std::size_t placer) noexcept;
   void run_assembler() noexcept;
   void fail(std::size_t batch) noexcept;
+  // The share of a pin's key, from its parts as the reader has them (the
+  // key just written is not read back: it is still on its way to the cache).
+  std::size_t share_of_key(std::string_view component, std::string_view pin) const;
   // Publishes what was filled, waits for the rest and joins; the failure, if
   // any. Idempotent.
   std::exception_ptr wind_up() noexcept;
@@ -328,7 +329,7 @@ class ThreadedBlockNets final : private threaded::Work {
     PinTable table{2};
     std::uint32_t serial = 0;         // the net of `kept`
     std::vector<std::uint32_t> kept;  // the records it kept on that net
-    threaded::Share share;            // of the batch being placed
+    std::vector<std::uint64_t> hashes;  // of its share of the batch
   };
   // The words of a placer's records.
   static constexpr std::size_t kNet = 0;       // the serial of its net, or kNoNet
@@ -384,7 +385,7 @@ class ThreadedScatteredNets final : private threaded::Work {
   struct Placer {
     PinTable table{2};
     NetNames names;  // of the nets its pins are kept on
-    threaded::Share share;  // of the batch being placed
+    std::vector<std::uint64_t> hashes;  // of its share of the batch
   };
   static constexpr std::size_t kName = 0;    // the placer's number of its net's name
   static constexpr std::size_t kWarned = 1;  // the tag of the last net that warned, or 0
