@@ -147,7 +147,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (linkport::keeps_pins_once(reader)) {
     const linkport::ThreadedAssemblyForTest crew(0, 1 + ((options >> 2) & 3));
-    if (!(convert(format, text) == plain)) fuzz::finding("a crew of threads changes the conversion");
+    if (!(convert(format, text) == plain)) {
+      fuzz::finding("a crew of threads changes the conversion");
+    }
   }
   if (!plain.failed && linkport::keeps_pins_once(reader)) {
     // Upper-casing (-c) may join two pins that differ in case; the comparer

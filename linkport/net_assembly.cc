@@ -60,8 +60,9 @@ void write_two_nets_warning(common::Output& warnings, std::uint64_t line, std::s
 
 std::uint32_t NetNames::number_of(std::string_view name) {
   if (recent_ < names_.size() && names_[recent_] == name) return recent_;
-  const std::size_t found = index_.find_or_add(
-      name, names_.size(), [this](std::size_t number) -> std::string_view { return names_[number]; });
+  const std::size_t found =
+      index_.find_or_add(name, names_.size(),
+                         [this](std::size_t number) -> std::string_view { return names_[number]; });
   if (found == names_.size()) names_.emplace_back(name);
   recent_ = static_cast<std::uint32_t>(found);
   return recent_;

@@ -30,6 +30,7 @@ std::size_t share_of(std::uint64_t hash, std::size_t placers) {
 
 // How many pins ahead a placer asks for a pin's slot.
 constexpr std::size_t kAhead = 16;
+// Waiting placers are woken for every this many batches (Crew::publish()).
 constexpr std::size_t kWakeEvery = 16;
 
 // Enters the pins of share `placer` of `batch` in `table`, in order, and
@@ -42,7 +43,9 @@ void enter_share(PinTable& table, threaded::Batch& batch, std::size_t placer,
   const std::vector<threaded::Pin>& pins = batch.pins[placer];
   hashes.resize(pins.size());
   const std::uint32_t keying = table.keying();
-  for (std::size_t n = 0; n < pins.size(); ++n) hashes[n] = table.hash_padded(pins[n].key(batch.text));
+  for (std::size_t n = 0; n < pins.size(); ++n) {
+    hashes[n] = table.hash_padded(pins[n].key(batch.text));
+  }
   std::vector<threaded::Decision>& decisions = batch.decisions[placer];
   decisions.resize(pins.size());
   for (std::size_t n = 0; n < pins.size(); ++n) {
@@ -479,7 +482,8 @@ void ThreadedScatteredNets::add_pin(std::string_view net, std::string_view compo
   const std::uint32_t at = text.append_key(component, pin);
   crew_.add_pin(component, pin, {at, line_offset, batch.last_name_at,
                  static_cast<std::uint8_t>(component.size() + 1 + pin.size()),
-                 static_cast<std::uint8_t>(component.size()), static_cast<std::uint8_t>(net.size())});
+                 static_cast<std::uint8_t>(component.size()),
+                 static_cast<std::uint8_t>(net.size())});
 }
 
 void ThreadedScatteredNets::place(std::size_t placer, Batch& batch) {

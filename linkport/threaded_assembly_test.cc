@@ -111,7 +111,8 @@ struct Layout {
 
 const Layout kLayouts[] = {
     {"geda", InputFormat::kGeda, &as_geda, "BAD\tU1-1 nodash\n"},
-    {"kicad", InputFormat::kKicad, &as_kicad, "(net (code \"0\") (name \"X\") (node (ref \"U1\")))\n"},
+    {"kicad", InputFormat::kKicad, &as_kicad,
+     "(net (code \"0\") (name \"X\") (node (ref \"U1\")))\n"},
     {"tedax", InputFormat::kTedax, &as_tedax, "conn X U1\n"},
 };
 
@@ -174,7 +175,9 @@ TEST(ThreadedAssemblyTest, KeysMadeToCollideAreToldApart) {
     Model::Net pins{"N" + std::to_string(net), {}};
     for (int i = 0; i < 3000; ++i) {
       std::string pin = "AAAA";
-      for (int n = i, digit = 0; digit < 4; ++digit, n /= 26) pin += static_cast<char>('A' + n % 26);
+      for (int n = i, digit = 0; digit < 4; ++digit, n /= 26) {
+        pin += static_cast<char>('A' + n % 26);
+      }
       pins.pins.emplace_back("PPPPPPP", pin);
     }
     model.nets.push_back(pins);
