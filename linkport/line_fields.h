@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -49,13 +50,39 @@ class FieldCursor {
     while (at_ < line_.size() && divides(line_[at_])) ++at_;
     if (at_ == line_.size()) return false;
     const std::size_t start = at_;
-    while (at_ < line_.size() && !divides(line_[at_])) ++at_;
+    at_ = end_of_field(start);
     field = line_.substr(start, at_ - start);
     return true;
   }
 
  private:
   bool divides(char c) const { return is_blank(c) || (c == separator_ && c != '\0'); }
+
+  // Where the field that goes on at `at` ends: eight bytes at a time while
+  // eight are left, as fields are mostly longer than a few bytes.
+  std::size_t end_of_field(std::size_t at) const {
+    const char* const text = line_.data();
+    for (; line_.size() - at >= 8; at += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, text + at, 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+      word = __builtin_bswap64(word);
+#endif
+      std::uint64_t found = bytes_equal(word, ' ') | bytes_equal(word, '\t');
+      if (separator_ != '\0') found |= bytes_equal(word, separator_);
+      if (found != 0) return at + static_cast<std::size_t>(__builtin_ctzll(found)) / 8;
+    }
+    while (at < line_.size() && !divides(text[at])) ++at;
+    return at;
+  }
+
+  // The high bit of each byte of `word` that is `c`, and maybe of bytes
+  // after the first such one (borrows), but of none before it.
+  static std::uint64_t bytes_equal(std::uint64_t word, char c) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
+    return (x - kOnes) & ~x & (kOnes << 7);
+  }
 
   std::string_view line_;
   char separator_;
