@@ -31,18 +31,19 @@
 // other conversion runs on the caller's thread alone. A crew has:
 //
 // - The reader, the caller's thread. It runs the format's reader, checks
-//   every text, makes each pin's key and writes the pins and the nets'
-//   beginnings, names, ends and discards into batches, in file order.
-//   It alone touches the input, the reader's state and the batch it fills.
-//   It never writes to the output or the warnings while the crew runs.
+//   every text, makes each pin's key and writes the pins, each into the
+//   share of one placer (Crew::share_of_key(), a keyed hash of its texts),
+//   and the nets' beginnings, names, ends and discards into batches, in
+//   file order. It alone touches the input, the reader's state and the
+//   batch it fills. It never writes to the output or the warnings while the
+//   crew runs.
 //
 // - The placers, up to kMaxPlacers of them (placers_for()). Placer i owns
-//   the pins whose keys hash into its share (share_of()): its PinTable and
-//   its bookkeeping are its alone. It reads every pin of a batch and hashes
-//   its key; for each pin of its own, in file order, it decides whether the
-//   pin is kept on its net, is a repeat that says nothing, or stands on an
-//   earlier net (a warning), and writes that into the batch's decisions of
-//   its share, which nobody else writes.
+//   the pins of share i: its PinTable and its bookkeeping are its alone.
+//   For each pin of its share in a batch, in file order, it decides whether
+//   the pin is kept on its net, is a repeat that says nothing, or stands on
+//   an earlier net (a warning), and writes that into the batch's decisions
+//   of its share, which nobody else writes.
 //
 // - The assembler. It takes the batches in order once every placer is done
 //   with them, and does what the decisions say, as the one-thread assembly
@@ -55,7 +56,9 @@
 // by itself; the assembler counts it assembled, and the slot goes back to
 // the reader. The counts, read and written under the mutex, pass a batch's
 // bytes from one thread to the next; nothing in a batch is atomic. Placers
-// read a batch together but each writes its own part of it.
+// read a batch together but each writes its own part of it. Waiting
+// placers are woken for every few batches and before the reader waits for
+// a free slot; a batch's last placer wakes the assembler.
 //
 // A failure on a crew thread (the output failed, memory ran out) is kept,
 // the earliest batch's first, and stops the crew; the reader throws it at
