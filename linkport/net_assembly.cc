@@ -265,7 +265,7 @@ ScatteredNets::ScatteredNets(NetlistWriter& writer, common::Output& warnings,
 ScatteredNets::~ScatteredNets() {
   if (threaded_) return;
   try {
-    while (const PinRegistry::Queued* queued = registry_.dequeue()) place(*queued);
+    place_queued();
   } catch (...) {
   }
 }
@@ -298,9 +298,13 @@ void ScatteredNets::place(const PinRegistry::Queued& queued) {
   registry_.warn_two_nets(queued.line, placed.pin, first, net);
 }
 
+void ScatteredNets::place_queued() {
+  while (const PinRegistry::Queued* queued = registry_.dequeue()) place(*queued);
+}
+
 void ScatteredNets::write_nets() {
   if (threaded_) return threaded_->write_nets();
-  while (const PinRegistry::Queued* queued = registry_.dequeue()) place(*queued);
+  place_queued();
   for (std::uint32_t net = 0; net < nets_.size(); ++net) {
     nets_.for_each_pin(net, [this](std::uint32_t pin) {
       writer_.write_pair(registry_.component(pin), registry_.pin(pin));

@@ -269,6 +269,7 @@ class ScatteredNets {
 
  private:
   void place(const PinRegistry::Queued& queued);
+  void place_queued();
 
   // The caller's word of each pin: the run key's hash (made odd) of the
   // last net that warned, or 0.

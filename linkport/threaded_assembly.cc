@@ -130,7 +130,6 @@ void Batch::clear() {
   has_line = false;
 }
 
-
 Crew::Crew(Work& work, std::size_t placers)
     : work_(work), placers_(placers), key_(common::run_hash_key()) {
   threads_.reserve(placers + 1);
@@ -140,12 +139,7 @@ Crew::Crew(Work& work, std::size_t placers)
     }
     threads_.emplace_back([this] { run_assembler(); });
   } catch (...) {
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      stop_ = true;
-    }
-    published_cv_.notify_all();
-    placed_cv_.notify_all();
+    stop();
     join();
     throw;
   }
@@ -153,13 +147,18 @@ Crew::Crew(Work& work, std::size_t placers)
 
 Crew::~Crew() {
   if (joined_) return;
+  stop();
+  join();
+}
+
+void Crew::stop() noexcept {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     stop_ = true;
   }
   published_cv_.notify_all();
   placed_cv_.notify_all();
-  join();
+  assembled_cv_.notify_all();
 }
 
 void Crew::join() noexcept {
@@ -176,11 +175,8 @@ void Crew::fail(std::size_t batch) noexcept {
       failure_ = std::current_exception();
       failure_batch_ = batch;
     }
-    stop_ = true;
   }
-  published_cv_.notify_all();
-  placed_cv_.notify_all();
-  assembled_cv_.notify_all();
+  stop();
 }
 
 void Crew::run_placer(std::size_t placer) noexcept {

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -17,7 +16,6 @@
 
 #include "common/output.h"
 #include "common/text_hash.h"
-#include "common/text_index.h"
 #include "linkport/net_assembly.h"
 #include "linkport/netlist_writer.h"
 #include "linkport/pin_table.h"
@@ -281,6 +279,8 @@ class Crew {
   void run_placer(std::size_t placer) noexcept;
   void run_assembler() noexcept;
   void fail(std::size_t batch) noexcept;
+  // Tells every thread to stop where it waits or when it is done.
+  void stop() noexcept;
   // The share of a pin's key, from its parts as the reader has them (the
   // key just written is not read back: it is still on its way to the cache).
   std::size_t share_of_key(std::string_view component, std::string_view pin) const;
