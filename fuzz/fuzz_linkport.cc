@@ -13,6 +13,8 @@
 //     bytes, with the same warnings, and fails in the same way, as T;
 //   - a reader that keeps each pin on one net gives the same on a crew of
 //     threads (the high bits' bits 2 and 3 choose 1 to 4 placers) as on one;
+//     so does one that can be read in chunks, read in chunks of 7 or 61
+//     bytes (bit 1) on 1 or 2 chunk readers (bit 0);
 //   - a DuNMAR netlist that is also a native netlist with the same tokens
 //     (see same_tokens_as_native) holds the same nets as its conversion: the
 //     comparer finds nothing between the two;
@@ -146,7 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     reader = linkport::detect_format(in).value_or(linkport::InputFormat::kDetect);
   }
   if (linkport::keeps_pins_once(reader)) {
-    const linkport::ThreadedAssemblyForTest crew(0, 1 + ((options >> 2) & 3));
+    const linkport::ThreadedAssemblyForTest crew(0, 1 + ((options >> 2) & 3), 1 + (options & 1),
+                                                 (options & 2) != 0 ? 7 : 61);
     if (!(convert(format, text) == plain)) {
       fuzz::finding("a crew of threads changes the conversion");
     }

@@ -20,10 +20,12 @@ namespace linkport {
 
 // Hands out the lines of an input, read as read_text_line_view() reads them
 // (text_fields.h), each without its leading and trailing blanks, and counts
-// them from 1.
+// them from 1, or from `lines_before` + 1 where the input is a later part of
+// a file.
 class TrimmedLines {
  public:
-  explicit TrimmedLines(common::ByteSource& in) : in_(in) {}
+  explicit TrimmedLines(common::ByteSource& in, std::uint64_t lines_before = 0)
+      : in_(in), number_(lines_before) {}
 
   // The next line, or false at the end of the input. The view stays valid
   // until the next call.
@@ -35,7 +37,7 @@ class TrimmedLines {
  private:
   common::ByteSource& in_;
   std::string spare_;
-  std::uint64_t number_ = 0;
+  std::uint64_t number_;
 };
 
 // Hands out the fields of one line in order.

@@ -1,12 +1,11 @@
 #include "linkport/pads_reader.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
 #include "linkport/failures.h"
 #include "linkport/line_fields.h"
-#include "linkport/net_assembly.h"
+#include "linkport/marked_lines.h"
 #include "linkport/text_fields.h"
 
 namespace linkport {
@@ -32,60 +31,75 @@ Keyword keyword_of(std::string_view line, std::string_view& rest) {
   return Keyword::kOther;
 }
 
-}  // namespace
+// The lines of a PADS netlist, for MarkedLines.
+struct Pads {
+  // Where the lines stand; kEnded once the end of the file is read.
+  enum Place : std::uint64_t { kPassedOver, kNetSection, kSignal, kEnded };
+  static constexpr std::uint64_t kFirst = kPassedOver;
 
-void read_pads(common::ByteSource& in, NetlistWriter& writer, common::Output& warnings) {
-  BlockNets nets(writer, warnings, in.size_hint());
-  enum class Place { kPassedOver, kNetSection, kSignal };
-  TrimmedLines lines(in);
+  // Reads the lines into `nets`, from `place` on.
+  template <typename Nets>
+  static void read_lines(TrimmedLines& lines, Nets& nets, std::uint64_t& place);
+
+  // Chunks mostly begin among the pins of a signal.
+  static std::uint64_t assumed(std::string_view) { return kSignal; }
+};
+
+template <typename Nets>
+void Pads::read_lines(TrimmedLines& lines, Nets& nets, std::uint64_t& place) {
   std::string_view line;
-  Place place = Place::kPassedOver;
   while (lines.next(line)) {
     if (!line.empty() && line[0] == '*') {
       std::string_view rest;
       const Keyword keyword = keyword_of(line, rest);
       // Every keyword but a remark ends the signal before it.
-      if (place == Place::kSignal && keyword != Keyword::kRemark) {
+      if (place == kSignal && keyword != Keyword::kRemark) {
         nets.end_net();
-        place = Place::kNetSection;
+        place = kNetSection;
       }
       switch (keyword) {
         case Keyword::kNet:
-          place = Place::kNetSection;
+          place = kNetSection;
           break;
         case Keyword::kSignal: {
-          if (place == Place::kPassedOver) break;
+          if (place == kPassedOver) break;
           FieldCursor cursor(rest);
           std::string_view name;
           if (!cursor.next(name)) syntax_error(lines.number());
           nets.begin_net();
           nets.name_net(name, lines.number());
-          place = Place::kSignal;
+          place = kSignal;
           break;
         }
         case Keyword::kRemark:
           break;
         case Keyword::kEnd:
+          place = kEnded;
           return;
         case Keyword::kOther:
-          place = Place::kPassedOver;
+          place = kPassedOver;
           break;
       }
       continue;
     }
-    if (place == Place::kPassedOver) continue;
+    if (place == kPassedOver) continue;
     FieldCursor cursor(line);
     std::string_view field;
     while (cursor.next(field)) {
       std::string_view component;
       std::string_view pin;
-      if (place != Place::kSignal || !split_at_last(field, '.', component, pin)) {
+      if (place != kSignal || !split_at_last(field, '.', component, pin)) {
         syntax_error(lines.number());
       }
       nets.add_pin(component, pin, lines.number());
     }
   }
-  syntax_error(std::max<std::uint64_t>(lines.number(), 1));
+}
+
+}  // namespace
+
+void read_pads(common::ByteSource& in, NetlistWriter& writer, common::Output& warnings) {
+  MarkedLines<Pads>::read(in, writer, warnings);
 }
 
 }  // namespace linkport

@@ -9,6 +9,7 @@
 #include "linkport/line_fields.h"
 #include "linkport/net_assembly.h"
 #include "linkport/text_fields.h"
+#include "linkport/threaded_assembly.h"
 
 namespace linkport {
 
@@ -69,48 +70,78 @@ std::string_view without_indentation(std::string_view line) {
   return line.substr(at);
 }
 
-}  // namespace
+// Where the lines stand: outside the blocks, in a netlist block, or in
+// another block, whose type the state's word keeps.
+enum Place : std::uint64_t { kOutside, kNetlist, kOtherBlock };
 
-void read_tedax(common::ByteSource& in, NetlistWriter& writer, common::Output& warnings) {
-  ScatteredNets nets(writer, warnings, in.size_hint());
-  enum class Place { kOutside, kNetlist, kOtherBlock };
+// Reads the lines of `in`, the first of which is line `input_line` + 1, into
+// `nets`, from `state` on; `input_line` ends as the number of the last.
+template <typename Nets>
+void read_lines(common::ByteSource& in, std::uint64_t& input_line, Nets& nets,
+                threaded::ReadState& state) {
   std::string spare;
   std::string unescaped;
-  std::string other_type;  // the type of the other block that is open
   std::string_view line;
   Fields fields;
-  Place place = Place::kOutside;
-  std::uint64_t input_line = 0;
   while (read_text_line_view(in, spare, line)) {
     ++input_line;
     line = without_indentation(line);
     if (line.empty() || line[0] == '#') continue;
     // Outside a netlist block only begin and end lines count.
-    if (place != Place::kNetlist && line[0] != 'b' && line[0] != 'e') continue;
+    if (state.place != kNetlist && line[0] != 'b' && line[0] != 'e') continue;
     split_line(line, unescaped, fields);
     const std::string_view command = fields.text[0];
-    if (place == Place::kNetlist) {
+    if (state.place == kNetlist) {
       if (command == "conn") {
         if (fields.count != 4) syntax_error(input_line);
         nets.add_pin(fields.text[1], fields.text[2], fields.text[3], input_line);
       } else if (command == "end" && fields.count >= 2 && fields.text[1] == "netlist") {
-        place = Place::kOutside;
+        state.place = kOutside;
       } else if (command == "begin") {
         syntax_error(input_line);
       }
     } else if (command == "begin" && fields.count >= 2) {
       if (fields.text[1] == "netlist" && fields.count >= 3 && fields.text[2] == "v1") {
-        place = Place::kNetlist;
+        state.place = kNetlist;
+        state.word.clear();
       } else {
-        place = Place::kOtherBlock;
-        other_type.assign(fields.text[1]);
+        state.place = kOtherBlock;
+        state.word.assign(fields.text[1]);
       }
-    } else if (place == Place::kOtherBlock && command == "end" && fields.count >= 2 &&
-               fields.text[1] == other_type) {
-      place = Place::kOutside;
+    } else if (state.place == kOtherBlock && command == "end" && fields.count >= 2 &&
+               fields.text[1] == state.word) {
+      state.place = kOutside;
+      state.word.clear();
     }
   }
-  if (place == Place::kNetlist) syntax_error(input_line);
+}
+
+// The end of the input, which must not come within a netlist block.
+void read_end(std::uint64_t input_line, const threaded::ReadState& state) {
+  if (state.place == kNetlist) syntax_error(input_line);
+}
+
+// Chunks mostly begin within a netlist block.
+class TedaxChunks final : public threaded::ChunkReader {
+ public:
+  threaded::ReadState assumed(std::string_view) const override { return {kNetlist, {}}; }
+  void read(common::ByteSource& in, std::uint64_t lines_before, threaded::ChunkNets& nets,
+            threaded::ReadState& state, bool last) const override {
+    std::uint64_t input_line = lines_before;
+    read_lines(in, input_line, nets, state);
+    if (last) read_end(input_line, state);
+  }
+};
+
+}  // namespace
+
+void read_tedax(common::ByteSource& in, NetlistWriter& writer, common::Output& warnings) {
+  if (read_scattered_nets_in_chunks(in, TedaxChunks(), writer, warnings)) return;
+  ScatteredNets nets(writer, warnings, in.size_hint());
+  threaded::ReadState state;
+  std::uint64_t input_line = 0;
+  read_lines(in, input_line, nets, state);
+  read_end(input_line, state);
   nets.write_nets();
 }
 

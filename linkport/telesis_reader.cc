@@ -1,12 +1,11 @@
 #include "linkport/telesis_reader.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
 #include "linkport/failures.h"
 #include "linkport/line_fields.h"
-#include "linkport/net_assembly.h"
+#include "linkport/marked_lines.h"
 #include "linkport/text_fields.h"
 
 namespace linkport {
@@ -39,27 +38,43 @@ bool take_name(std::string_view line, std::string_view& name, std::string_view& 
   return true;
 }
 
-}  // namespace
+// The lines of a Telesis netlist, for MarkedLines.
+struct Telesis {
+  // Where the lines stand: in the nets' section or not, within a net whose
+  // last line of pins ended in "," (kGoesOn), or past the end of the file.
+  enum Place : std::uint64_t { kOutside, kInNets, kGoesOn, kEnded };
+  static constexpr std::uint64_t kFirst = kOutside;
 
-void read_telesis(common::ByteSource& in, NetlistWriter& writer, common::Output& warnings) {
-  BlockNets nets(writer, warnings, in.size_hint());
-  TrimmedLines lines(in);
+  // Reads the lines into `nets`, from `place` on.
+  template <typename Nets>
+  static void read_lines(TrimmedLines& lines, Nets& nets, std::uint64_t& place);
+
+  // Chunks mostly begin in the nets' section, within a net where the line
+  // before ended in ",".
+  static std::uint64_t assumed(std::string_view before) {
+    const std::string_view line = threaded::last_line(before, true);
+    return !line.empty() && line.back() == ',' ? kGoesOn : kInNets;
+  }
+};
+
+template <typename Nets>
+void Telesis::read_lines(TrimmedLines& lines, Nets& nets, std::uint64_t& place) {
   std::string_view line;
-  bool in_nets = false;
-  bool goes_on = false;  // the last line of pins ended in ","
   while (lines.next(line)) {
     if (line.empty()) continue;
     // A net's name may begin with "$" too, but a net's line holds a ";".
     if (line[0] == '$' && line.find(';') == std::string_view::npos) {
-      if (goes_on) nets.end_net();
-      if (is_keyword(line, "$END")) return;
-      in_nets = is_keyword(line, "$NETS");
-      goes_on = false;
+      if (place == kGoesOn) nets.end_net();
+      if (is_keyword(line, "$END")) {
+        place = kEnded;
+        return;
+      }
+      place = is_keyword(line, "$NETS") ? kInNets : kOutside;
       continue;
     }
-    if (!in_nets) continue;
+    if (place == kOutside) continue;
     std::string_view pins = line;
-    if (!goes_on) {
+    if (place != kGoesOn) {
       std::string_view name;
       if (!take_name(line, name, pins)) syntax_error(lines.number());
       nets.begin_net();
@@ -73,10 +88,19 @@ void read_telesis(common::ByteSource& in, NetlistWriter& writer, common::Output&
       if (!split_at_last(field, '.', component, pin)) syntax_error(lines.number());
       nets.add_pin(component, pin, lines.number());
     }
-    goes_on = line.back() == ',';
-    if (!goes_on) nets.end_net();
+    if (line.back() == ',') {
+      place = kGoesOn;
+    } else {
+      nets.end_net();
+      place = kInNets;
+    }
   }
-  syntax_error(std::max<std::uint64_t>(lines.number(), 1));
+}
+
+}  // namespace
+
+void read_telesis(common::ByteSource& in, NetlistWriter& writer, common::Output& warnings) {
+  MarkedLines<Telesis>::read(in, writer, warnings);
 }
 
 }  // namespace linkport

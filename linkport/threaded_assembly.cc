@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <system_error>
 
 #include "linkport/net_assembly.h"
 
@@ -12,9 +13,10 @@ namespace {
 
 // The rule that tests set; only ever changed while no conversion runs.
 #ifdef LINKPORT_THREADED_SIZE
-ThreadedAssemblyForTest::Rule test_rule{true, LINKPORT_THREADED_SIZE, 2};  // the tsan build
+// The tsan build: every chunk a few lines.
+ThreadedAssemblyForTest::Rule test_rule{true, LINKPORT_THREADED_SIZE, 2, 2, 64};
 #else
-ThreadedAssemblyForTest::Rule test_rule{false, 0, 0};
+ThreadedAssemblyForTest::Rule test_rule{false, 0, 0, 0, 0};
 #endif
 
 // Smaller inputs convert as fast on one thread: starting the crew and
@@ -22,6 +24,9 @@ ThreadedAssemblyForTest::Rule test_rule{false, 0, 0};
 constexpr std::uint64_t kThreadedSize = std::uint64_t{16} << 20;
 // A crew larger than this gains nothing more.
 constexpr std::size_t kMostPlacers = 4;
+constexpr std::size_t kMostChunkReaders = 3;
+// A chunk read in chunks is about this long.
+constexpr std::size_t kChunkBytes = std::size_t{256} << 10;
 
 // A pin's placer, from the hash's high half (its low half chooses slots).
 std::size_t share_of(std::uint64_t hash, std::size_t placers) {
@@ -80,6 +85,31 @@ std::uint64_t ends_of(const char* text, std::size_t size) {
   return first ^ (last << 29 | last >> 35) ^ size;
 }
 
+// A pin of a block net, with its key written into the batch's text.
+threaded::Pin block_pin(threaded::Batch& batch, std::string_view component, std::string_view pin,
+                        std::uint32_t line_offset, std::uint32_t serial) {
+  const std::uint32_t at = batch.text.append_key(component, pin);
+  return {at, line_offset, serial, static_cast<std::uint8_t>(component.size() + 1 + pin.size()),
+          static_cast<std::uint8_t>(component.size()), 0};
+}
+
+// A pin of a scattered record, with its key, and its net's name where it is
+// not the last one written, written into the batch's text.
+threaded::Pin scattered_pin(threaded::Batch& batch, std::string_view net,
+                            std::string_view component, std::string_view pin,
+                            std::uint32_t line_offset) {
+  threaded::Text& text = batch.text;
+  if (!batch.has_name || text.view(batch.last_name_at, batch.last_name_size) != net) {
+    batch.last_name_at = text.append(net);
+    batch.last_name_size = static_cast<std::uint8_t>(net.size());
+    batch.has_name = true;
+  }
+  const std::uint32_t at = text.append_key(component, pin);
+  return {at, line_offset, batch.last_name_at,
+          static_cast<std::uint8_t>(component.size() + 1 + pin.size()),
+          static_cast<std::uint8_t>(component.size()), static_cast<std::uint8_t>(net.size())};
+}
+
 // The placers of a crew, each with room for its share of the pins.
 template <typename Placer>
 std::vector<std::unique_ptr<Placer>> make_placers(std::size_t placers, std::uint64_t input_bytes) {
@@ -102,9 +132,22 @@ std::size_t placers_for(std::uint64_t input_bytes) {
   return std::min(kMostPlacers, processors - 2);
 }
 
-ThreadedAssemblyForTest::ThreadedAssemblyForTest(std::uint64_t bytes, std::size_t placers)
+std::size_t chunk_readers_for(std::uint64_t input_bytes) {
+  const std::size_t placers = placers_for(input_bytes);
+  if (placers == 0) return 0;
+  if (test_rule.forced) return test_rule.chunk_readers;
+  // Besides the placers, the reader and the assembler.
+  const std::size_t processors = std::thread::hardware_concurrency();
+  if (processors < placers + 3) return 0;
+  return std::min(kMostChunkReaders, processors - placers - 2);
+}
+
+ThreadedAssemblyForTest::ThreadedAssemblyForTest(std::uint64_t bytes, std::size_t placers,
+                                                 std::size_t chunk_readers,
+                                                 std::size_t chunk_bytes)
     : before_(test_rule) {
-  test_rule = {true, bytes, std::min(placers, threaded::kMaxPlacers)};
+  test_rule = {true, bytes, std::min(placers, threaded::kMaxPlacers),
+               std::min(chunk_readers, threaded::kMaxChunkReaders), std::max<std::size_t>(chunk_bytes, 1)};
 }
 
 ThreadedAssemblyForTest::~ThreadedAssemblyForTest() { test_rule = before_; }
@@ -122,22 +165,84 @@ void Text::grow(std::size_t more) {
 
 void Batch::clear() {
   text.clear();
+  first_serial = 0;
   shares.clear();
   for (std::vector<Pin>& share : pins) share.clear();
   events.clear();
   discards.clear();
   has_name = false;
   has_line = false;
+  start = ReadState();
+  end = ReadState();
+  serials = 0;
+  failure = nullptr;
 }
 
-Crew::Crew(Work& work, std::size_t placers)
-    : work_(work), placers_(placers), key_(common::run_hash_key()) {
-  threads_.reserve(placers + 1);
+void ChunkNets::begin_net() {
+  ++batch_.serials;
+  Crew::put_event(batch_, {0, 0, Event::kBegin, 0});
+}
+
+void ChunkNets::name_net(std::string_view raw, std::uint64_t line) {
+  const std::string_view name = checked_net_name(raw, name_scratch_, line);
+  const std::uint32_t at = batch_.text.append(name);
+  Crew::put_event(batch_, {0, at, Event::kName, static_cast<std::uint8_t>(name.size())});
+}
+
+void ChunkNets::add_pin(std::string_view component, std::string_view pin, std::uint64_t line) {
+  component = checked_part(component, component_scratch_, line);
+  pin = checked_part(pin, pin_scratch_, line);
+  const auto line_offset = static_cast<std::uint32_t>(line - batch_.first_line);
+  Crew::put_pin(batch_, crew_.share_of_key(component, pin),
+                block_pin(batch_, component, pin, line_offset, batch_.serials));
+}
+
+void ChunkNets::end_net() { Crew::put_event(batch_, {0, 0, Event::kEnd, 0}); }
+
+void ChunkNets::add_pin(std::string_view net, std::string_view component, std::string_view pin,
+                        std::uint64_t line) {
+  net = checked_net_name(net, name_scratch_, line);
+  component = checked_part(component, component_scratch_, line);
+  pin = checked_part(pin, pin_scratch_, line);
+  const auto line_offset = static_cast<std::uint32_t>(line - batch_.first_line);
+  Crew::put_pin(batch_, crew_.share_of_key(component, pin),
+                scattered_pin(batch_, net, component, pin, line_offset));
+}
+
+std::string_view last_line(std::string_view bytes, bool skip_empty) {
+  constexpr int kLooks = 64;
+  std::size_t end = bytes.size();  // of the line after the one looked at
+  for (int look = 0; look < kLooks && end > 0; ++look) {
+    const std::size_t newline = end - 1;
+    const std::size_t before = newline == 0 ? std::string_view::npos : bytes.rfind('\n', newline - 1);
+    const std::size_t begin = before == std::string_view::npos ? 0 : before + 1;
+    std::string_view line = bytes.substr(begin, newline - begin);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    line = trimmed(line);
+    if (!line.empty() || !skip_empty) return line;
+    end = begin;
+  }
+  return {};
+}
+
+Crew::Crew(Work& work, std::size_t placers, const ChunkReader* chunks,
+           std::size_t chunk_readers)
+    : work_(work),
+      placers_(placers),
+      key_(common::run_hash_key()),
+      chunks_(chunks),
+      chunk_bytes_(test_rule.forced ? test_rule.chunk_bytes : kChunkBytes) {
+  threads_.reserve(placers + 1 + chunk_readers);
   try {
     for (std::size_t i = 0; i < placers; ++i) {
       threads_.emplace_back([this, i] { run_placer(i); });
     }
     threads_.emplace_back([this] { run_assembler(); });
+    if (chunks != nullptr) {
+      for (std::size_t i = 0; i < chunk_readers; ++i) {
+        threads_.emplace_back([this] { run_chunk_reader(); });
+      }
+    }
   } catch (...) {
     stop();
     join();
@@ -156,6 +261,7 @@ void Crew::stop() noexcept {
     const std::lock_guard<std::mutex> lock(mutex_);
     stop_ = true;
   }
+  handed_cv_.notify_all();
   published_cv_.notify_all();
   placed_cv_.notify_all();
   assembled_cv_.notify_all();
@@ -231,10 +337,14 @@ void Crew::run_assembler() noexcept {
   }
 }
 
-void Crew::add_event(const Event& event) {
-  Batch& batch = filling();
+void Crew::put_event(Batch& batch, const Event& event) {
   batch.events.push_back(event);
   batch.events.back().pins_before = static_cast<std::uint32_t>(batch.shares.size());
+}
+
+void Crew::add_event(const Event& event) {
+  Batch& batch = filling();
+  put_event(batch, event);
   if (batch.full()) publish();
 }
 
@@ -268,8 +378,10 @@ std::exception_ptr Crew::wind_up() noexcept {
   if (joined_) return failure_;
   {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (!stop_ && !filling().empty()) ++published_;
+    // Read in chunks, every batch is published already or never will be.
+    if (chunks_ == nullptr && !stop_ && !filling().empty()) ++published_;
     finished_ = true;
+    handed_cv_.notify_all();
     published_cv_.notify_all();
     placed_cv_.notify_all();
     assembled_cv_.wait(lock, [&] { return stop_ || assembled_ == published_; });
@@ -286,6 +398,130 @@ void Crew::end(NetlistWriter& writer) noexcept {
   if (const std::exception_ptr failure = wind_up()) writer.set_earlier_failure(failure);
 }
 
+void Crew::read_chunk(Batch& batch, ReadState start) const noexcept {
+  batch.clear();
+  batch.start = start;
+  batch.end = start;
+  try {
+    common::ByteSource in(batch.input);
+    ChunkNets nets(batch, *this);
+    chunks_->read(in, batch.first_line, nets, batch.end, batch.last);
+  } catch (...) {
+    batch.failure = std::current_exception();
+  }
+}
+
+void Crew::run_chunk_reader() noexcept {
+  for (;;) {
+    std::size_t chunk;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      handed_cv_.wait(lock, [&] { return stop_ || finished_ || claimed_ < handed_; });
+      // Once the crew finishes, nothing more is published.
+      if (stop_ || finished_) return;
+      chunk = claimed_++;
+    }
+    Batch& batch = slots_[chunk % kSlots];
+    batch.lines = static_cast<std::uint64_t>(
+        std::count(batch.input.begin(), batch.input.end(), '\n'));
+    read_chunk(batch, batch.start);
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      chunk_read_[chunk % kSlots] = true;
+    }
+    assembled_cv_.notify_one();
+  }
+}
+
+bool Crew::take_chunk(common::ByteSource& in, std::string& carry, std::string& chunk) const {
+  chunk.swap(carry);
+  carry.clear();
+  std::size_t looked = 0;  // bytes of `chunk` known to hold no line feed
+  for (std::size_t want = chunk_bytes_;; want = chunk.size() + chunk_bytes_) {
+    while (chunk.size() < want) {
+      in.look_ahead(1);
+      const unsigned char* const from = in.buffered();
+      const std::size_t n =
+          std::min(static_cast<std::size_t>(in.buffered_end() - from), want - chunk.size());
+      if (n == 0) return true;
+      chunk.append(reinterpret_cast<const char*>(from), n);
+      in.skip_to(from + n);
+    }
+    // A line longer than a chunk makes the chunk longer.
+    if (chunk.find('\n', looked) == std::string::npos) {
+      looked = chunk.size();
+      continue;
+    }
+    const std::size_t cut = chunk.rfind('\n') + 1;
+    carry.assign(chunk, cut, std::string::npos);
+    chunk.resize(cut);
+    return false;
+  }
+}
+
+template <typename Done>
+void Crew::publish_chunks(const Done& done) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  std::size_t woken = published_;  // the placers know of the batches before it
+  for (;;) {
+    if (stop_) {
+      lock.unlock();
+      join();
+      std::rethrow_exception(failure_);
+    }
+    if (published_ < handed_ && chunk_read_[published_ % kSlots]) {
+      Batch& batch = slots_[published_ % kSlots];
+      lock.unlock();
+      const std::uint64_t lines = batch.lines;
+      // The chunk was read with its lines counted from its start.
+      batch.first_line = lines_;
+      if (batch.start != state_ || batch.failure) read_chunk(batch, state_);
+      lines_ += lines;
+      batch.first_serial = serials_;
+      serials_ += batch.serials;
+      state_ = batch.end;
+      const std::exception_ptr failure = batch.failure;
+      lock.lock();
+      ++published_;
+      if (failure) {
+        lock.unlock();
+        published_cv_.notify_all();
+        std::rethrow_exception(failure);
+      }
+      continue;
+    }
+    if (done()) return;
+    if (woken != published_) {
+      woken = published_;
+      published_cv_.notify_all();
+    }
+    assembled_cv_.wait(lock);
+  }
+}
+
+void Crew::read_chunks(common::ByteSource& in) {
+  state_ = chunks_->first();
+  std::string carry;
+  // The input is read no further than the end that the format finds in it.
+  for (bool last = false; !last && !chunks_->ends(state_);) {
+    publish_chunks([&] { return handed_ - assembled_ < kSlots; });
+    Batch& batch = slots_[handed_ % kSlots];
+    batch.clear();
+    last = take_chunk(in, carry, batch.input);
+    batch.first_line = 0;
+    batch.last = last;
+    batch.start = handed_ == 0 ? state_ : chunks_->assumed(slots_[(handed_ - 1) % kSlots].input);
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      chunk_read_[handed_ % kSlots] = false;
+      ++handed_;
+    }
+    handed_cv_.notify_one();
+  }
+  publish_chunks([&] { return published_ == handed_; });
+  published_cv_.notify_all();
+}
+
 }  // namespace threaded
 
 using threaded::Batch;
@@ -294,11 +530,13 @@ using threaded::Event;
 using threaded::Pin;
 
 ThreadedBlockNets::ThreadedBlockNets(NetlistWriter& writer, common::Output& warnings,
-                                     std::uint64_t input_bytes, std::size_t placers)
+                                     std::uint64_t input_bytes, std::size_t placers,
+                                     const threaded::ChunkReader* chunks,
+                                     std::size_t chunk_readers)
     : writer_(writer),
       warnings_(warnings),
       placers_(make_placers<Placer>(placers, input_bytes)),
-      crew_(*this, placers) {}
+      crew_(*this, placers, chunks, chunk_readers) {}
 
 ThreadedBlockNets::~ThreadedBlockNets() { crew_.end(writer_); }
 
@@ -319,10 +557,7 @@ void ThreadedBlockNets::name_net(std::string_view name) {
 void ThreadedBlockNets::add_pin(std::string_view component, std::string_view pin,
                                 std::uint64_t line) {
   const std::uint32_t line_offset = crew_.line_offset(line);
-  const std::uint32_t at = crew_.filling().text.append_key(component, pin);
-  crew_.add_pin(component, pin, {at, line_offset, serial_,
-                 static_cast<std::uint8_t>(component.size() + 1 + pin.size()),
-                 static_cast<std::uint8_t>(component.size()), 0});
+  crew_.add_pin(component, pin, block_pin(crew_.filling(), component, pin, line_offset, serial_));
 }
 
 void ThreadedBlockNets::discard_net() {
@@ -336,15 +571,16 @@ void ThreadedBlockNets::place(std::size_t placer, Batch& batch) {
   // A discarded net leaves its pins on no net, for later nets to take.
   std::size_t discard = 0;
   const auto discard_before = [&](std::uint32_t serial) {
-    for (; discard < batch.discards.size() && batch.discards[discard] < serial; ++discard) {
-      if (batch.discards[discard] != me.serial) continue;
+    for (; discard < batch.discards.size() && batch.first_serial + batch.discards[discard] < serial;
+         ++discard) {
+      if (batch.first_serial + batch.discards[discard] != me.serial) continue;
       for (const std::uint32_t record : me.kept) table.word(record, kNet) = PinRegistry::kNoNet;
       me.kept.clear();
     }
   };
   enter_share(table, batch, placer, me.hashes,
               [&](Decision& decision, const Pin& pin, const PinTable::Entered& entered) {
-    const std::uint32_t serial = pin.net;
+    const std::uint32_t serial = batch.first_serial + pin.net;
     discard_before(serial);
     if (serial != me.serial) {
       me.serial = serial;
@@ -457,29 +693,20 @@ void ThreadedBlockNets::assemble(Batch& batch) {
 }
 
 ThreadedScatteredNets::ThreadedScatteredNets(NetlistWriter& writer, common::Output& warnings,
-                                             std::uint64_t input_bytes, std::size_t placers)
+                                             std::uint64_t input_bytes, std::size_t placers,
+                                             const threaded::ChunkReader* chunks,
+                                             std::size_t chunk_readers)
     : writer_(writer),
       warnings_(warnings),
       placers_(make_placers<Placer>(placers, input_bytes)),
-      crew_(*this, placers) {}
+      crew_(*this, placers, chunks, chunk_readers) {}
 
 ThreadedScatteredNets::~ThreadedScatteredNets() { crew_.end(writer_); }
 
 void ThreadedScatteredNets::add_pin(std::string_view net, std::string_view component,
                                     std::string_view pin, std::uint64_t line) {
   const std::uint32_t line_offset = crew_.line_offset(line);
-  Batch& batch = crew_.filling();
-  threaded::Text& text = batch.text;
-  if (!batch.has_name || text.view(batch.last_name_at, batch.last_name_size) != net) {
-    batch.last_name_at = text.append(net);
-    batch.last_name_size = static_cast<std::uint8_t>(net.size());
-    batch.has_name = true;
-  }
-  const std::uint32_t at = text.append_key(component, pin);
-  crew_.add_pin(component, pin, {at, line_offset, batch.last_name_at,
-                 static_cast<std::uint8_t>(component.size() + 1 + pin.size()),
-                 static_cast<std::uint8_t>(component.size()),
-                 static_cast<std::uint8_t>(net.size())});
+  crew_.add_pin(component, pin, scattered_pin(crew_.filling(), net, component, pin, line_offset));
 }
 
 void ThreadedScatteredNets::place(std::size_t placer, Batch& batch) {
@@ -539,6 +766,46 @@ void ThreadedScatteredNets::write_nets() {
     });
     end_net_named(writer_, nets_.name(net));
   }
+}
+
+namespace {
+
+// A crew that reads in chunks, where the input is worth one; null where one
+// thread should read it.
+template <typename Threaded>
+std::unique_ptr<Threaded> chunk_crew_for(std::uint64_t input_bytes,
+                                         const threaded::ChunkReader& chunks,
+                                         NetlistWriter& writer, common::Output& warnings) {
+  const std::size_t placers = placers_for(input_bytes);
+  const std::size_t chunk_readers = chunk_readers_for(input_bytes);
+  if (placers == 0 || chunk_readers == 0) return nullptr;
+  try {
+    return std::make_unique<Threaded>(writer, warnings, input_bytes, placers, &chunks,
+                                      chunk_readers);
+  } catch (const std::system_error&) {
+    return nullptr;
+  }
+}
+
+}  // namespace
+
+bool read_block_nets_in_chunks(common::ByteSource& in, const threaded::ChunkReader& chunks,
+                               NetlistWriter& writer, common::Output& warnings) {
+  const std::unique_ptr<ThreadedBlockNets> nets =
+      chunk_crew_for<ThreadedBlockNets>(in.size_hint(), chunks, writer, warnings);
+  if (!nets) return false;
+  nets->read_chunks(in);
+  return true;
+}
+
+bool read_scattered_nets_in_chunks(common::ByteSource& in, const threaded::ChunkReader& chunks,
+                                   NetlistWriter& writer, common::Output& warnings) {
+  const std::unique_ptr<ThreadedScatteredNets> nets =
+      chunk_crew_for<ThreadedScatteredNets>(in.size_hint(), chunks, writer, warnings);
+  if (!nets) return false;
+  nets->read_chunks(in);
+  nets->write_nets();
+  return true;
 }
 
 }  // namespace linkport

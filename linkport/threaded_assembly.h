@@ -14,11 +14,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/byte_source.h"
 #include "common/output.h"
 #include "common/text_hash.h"
 #include "linkport/net_assembly.h"
 #include "linkport/netlist_writer.h"
 #include "linkport/pin_table.h"
+#include "linkport/text_fields.h"
 
 // Threads in the converter
 // ========================
@@ -35,6 +37,18 @@
 //   file order. It alone touches the input, the reader's state and the
 //   batch it fills. It never writes to the output or the warnings while the
 //   crew runs.
+//
+//   A format whose lines can be read from any line on (a ChunkReader) is
+//   read in chunks instead: the reader's thread cuts the input into chunks
+//   of whole lines, each into a batch of its own, and chunk readers, up to
+//   kMaxChunkReaders of them, each take the next chunk and read it as the
+//   reader would, into its batch, from the state that the format says
+//   chunks mostly begin in. The reader's thread then takes the batches in
+//   order; where a chunk began in another state than the one that the
+//   chunk before it left, it reads that chunk again itself, from the right
+//   state. Only then is the batch published. A chunk reader touches only
+//   the batch it took, from when the reader's thread hands it over until it
+//   says it has read it.
 //
 // - The placers, up to kMaxPlacers of them (placers_for()). Placer i owns
 //   the pins of share i: its PinTable and its bookkeeping are its alone.
@@ -68,7 +82,9 @@
 // place of what stopped the reader, as it came first in the file.
 //
 // The tsan preset builds with LINKPORT_THREADED_SIZE=1, so that the unit
-// tests and the case files assemble every input on a crew of two placers.
+// tests and the case files assemble every input on a crew of two placers,
+// and read the formats that can be read in chunks in chunks of a few lines
+// on two chunk readers.
 
 namespace linkport {
 
@@ -76,14 +92,20 @@ namespace linkport {
 // not known), or 0 where one thread does better: a small input, or a
 // machine with too few processors for the crew.
 std::size_t placers_for(std::uint64_t input_bytes);
+// The number of chunk readers beside them, or 0 where the reader's thread
+// does better alone.
+std::size_t chunk_readers_for(std::uint64_t input_bytes);
 
 // For tests: while one lives, inputs of at least `bytes` bytes (known ahead
 // or not) are assembled by `placers` placers, whatever the machine, and
-// smaller ones on one thread; with `placers` 0 every input is. The rule
+// smaller ones on one thread; with `placers` 0 every input is. Formats that
+// can be read in chunks are read by `chunk_readers` chunk readers (none: on
+// the reader's thread), in chunks of about `chunk_bytes` bytes. The rule
 // before it holds again when it goes.
 class ThreadedAssemblyForTest {
  public:
-  ThreadedAssemblyForTest(std::uint64_t bytes, std::size_t placers);
+  ThreadedAssemblyForTest(std::uint64_t bytes, std::size_t placers,
+                          std::size_t chunk_readers = 0, std::size_t chunk_bytes = 1);
   ~ThreadedAssemblyForTest();
   ThreadedAssemblyForTest(const ThreadedAssemblyForTest&) = delete;
   ThreadedAssemblyForTest& operator=(const ThreadedAssemblyForTest&) = delete;
@@ -92,6 +114,8 @@ class ThreadedAssemblyForTest {
     bool forced;
     std::uint64_t bytes;
     std::size_t placers;
+    std::size_t chunk_readers;
+    std::size_t chunk_bytes;
   };
 
  private:
@@ -101,6 +125,7 @@ class ThreadedAssemblyForTest {
 namespace threaded {
 
 inline constexpr std::size_t kMaxPlacers = 8;
+inline constexpr std::size_t kMaxChunkReaders = 8;
 // A batch is full at this many pins, or this many other steps.
 inline constexpr std::size_t kBatchPins = 16384;
 inline constexpr std::size_t kBatchEvents = kBatchPins;
@@ -173,6 +198,18 @@ struct Decision {
   const std::string* first_name;
 };
 
+// What the lines before a chunk left open for the reading of its lines, as
+// its format keeps it.
+struct ReadState {
+  std::uint64_t place = 0;
+  std::string word;
+
+  bool operator==(const ReadState& other) const {
+    return place == other.place && word == other.word;
+  }
+  bool operator!=(const ReadState& other) const { return !(*this == other); }
+};
+
 // A step of the file other than a pin (block nets).
 struct Event {
   enum Kind : std::uint8_t { kBegin, kName, kEnd, kDiscard };
@@ -188,6 +225,9 @@ struct Event {
 struct Batch {
   Text text;
   std::uint64_t first_line = 0;
+  // Block: the nets begun before the batch, which its pins' and discards'
+  // serials count on from (0 where the reader's thread numbers them).
+  std::uint32_t first_serial = 0;
   std::vector<std::uint8_t> shares;
   std::vector<Pin> pins[kMaxPlacers];
   std::vector<Decision> decisions[kMaxPlacers];
@@ -198,6 +238,20 @@ struct Batch {
   bool has_name = false;
   bool has_line = false;  // first_line is set
 
+  // Read in chunks: the chunk's bytes as stored, from the start of a line,
+  // whether the input ends with it, the state it was read from and the one
+  // it left, the nets it began, and the failure that ended its reading. A
+  // chunk reader reads it with first_line 0; the reader's thread sets the
+  // lines before it when it publishes the batch.
+  std::string input;
+  std::uint64_t lines = 0;  // the line feeds in it
+  bool last = false;
+  ReadState start;
+  ReadState end;
+  std::uint32_t serials = 0;
+  std::exception_ptr failure;
+
+  // Empties the batch of what was read; its input and where that lies stay.
   void clear();
   bool full() const { return shares.size() >= kBatchPins || events.size() >= kBatchEvents; }
   bool empty() const { return shares.empty() && events.empty(); }
@@ -216,6 +270,56 @@ struct Batch {
   std::uint64_t line_of(const Pin& pin) const { return first_line + pin.line; }
 };
 
+class Crew;
+
+// The nets that a chunk reader reads from one chunk, into its batch, as the
+// format's reader gives them to BlockNets or ScatteredNets, and with the
+// same checks. (No format that is read in chunks discards a net.)
+class ChunkNets {
+ public:
+  ChunkNets(Batch& batch, const Crew& crew) : batch_(batch), crew_(crew) {}
+
+  void begin_net();
+  void name_net(std::string_view raw, std::uint64_t line);
+  void add_pin(std::string_view component, std::string_view pin, std::uint64_t line);
+  void end_net();
+
+  void add_pin(std::string_view net, std::string_view component, std::string_view pin,
+               std::uint64_t line);
+
+ private:
+  Batch& batch_;
+  const Crew& crew_;
+  std::string component_scratch_, pin_scratch_, name_scratch_;
+};
+
+// A format that can be read from the start of any line, given what the
+// lines before left open (a ReadState).
+class ChunkReader {
+ public:
+  // The state at the input's start.
+  virtual ReadState first() const { return {}; }
+  // The state in which a chunk most likely begins, from the chunk `before`
+  // it (which ends in a line feed): the state it is read from before that
+  // chunk has been read.
+  virtual ReadState assumed(std::string_view before) const = 0;
+  // Whether the format reads nothing after lines that end in `state`.
+  virtual bool ends(const ReadState&) const { return false; }
+  // Reads the lines of `in`, the first of which is line `lines_before` + 1
+  // of the input, into `nets`, from `state` on, leaving in `state` where
+  // they end; `last`: the input ends with them.
+  virtual void read(common::ByteSource& in, std::uint64_t lines_before, ChunkNets& nets,
+                    ReadState& state, bool last) const = 0;
+
+ protected:
+  ~ChunkReader() = default;
+};
+
+// The last line of `bytes` (which end in a line feed), without its line end
+// and outer blanks, or with `skip_empty` the last one that is not then
+// empty among the last few; empty where there is none. For assumed().
+std::string_view last_line(std::string_view bytes, bool skip_empty);
+
 // What the crew's threads do with a batch.
 class Work {
  public:
@@ -231,9 +335,11 @@ class Crew {
  public:
   static constexpr std::size_t kSlots = 64;
 
-  // Starts `placers` placers and the assembler, doing `work`. Throws
-  // std::system_error where a thread cannot be started.
-  Crew(Work& work, std::size_t placers);
+  // Starts `placers` placers and the assembler, doing `work`, and
+  // `chunk_readers` chunk readers for `chunks`. Throws std::system_error
+  // where a thread cannot be started.
+  Crew(Work& work, std::size_t placers, const ChunkReader* chunks = nullptr,
+       std::size_t chunk_readers = 0);
   // Finishes and joins, leaving a failure in `writer` (see above).
   void end(NetlistWriter& writer) noexcept;
   ~Crew();
@@ -243,6 +349,9 @@ class Crew {
 
   std::size_t placers() const { return placers_; }
   const common::HashKey& key() const { return key_; }
+  // The share of a pin's key, from its parts as the reader has them (the
+  // key just written is not read back: it is still on its way to the cache).
+  std::size_t share_of_key(std::string_view component, std::string_view pin) const;
 
   // The reader's calls.
   //
@@ -261,12 +370,15 @@ class Crew {
   // Puts the pin of `component` and `pin`, whose key "COMPONENT PIN" is in
   // the filling batch's text as `written` says, into its share of the batch.
   void add_pin(std::string_view component, std::string_view pin, const Pin& written) {
-    const std::size_t share = share_of_key(component, pin);
     Batch& batch = filling();
-    batch.pins[share].push_back(written);
-    batch.shares.push_back(static_cast<std::uint8_t>(share));
+    put_pin(batch, share_of_key(component, pin), written);
     if (batch.full()) publish();
   }
+  static void put_pin(Batch& batch, std::size_t share, const Pin& written) {
+    batch.pins[share].push_back(written);
+    batch.shares.push_back(static_cast<std::uint8_t>(share));
+  }
+  static void put_event(Batch& batch, const Event& event);
   // Puts `event` into the filling batch, after the pins before it.
   void add_event(const Event& event);
   // Hands the batch on and waits for a free one. Throws the crew's failure.
@@ -275,15 +387,27 @@ class Crew {
   // threads. Throws the crew's failure.
   void finish();
 
+  // The reader's call where the crew reads in chunks: reads all of `in`,
+  // in chunks, and publishes them. Throws the failure that ended a chunk's
+  // reading, after the batch of that chunk, or the crew's failure.
+  void read_chunks(common::ByteSource& in);
+
  private:
   void run_placer(std::size_t placer) noexcept;
+  void run_chunk_reader() noexcept;
+  // Reads `batch` from `start`, keeping a failure in it.
+  void read_chunk(Batch& batch, ReadState start) const noexcept;
+  // Moves the next chunk of `in` into `chunk`, from `carry` (which keeps
+  // what comes after it); true where the input ends with it.
+  bool take_chunk(common::ByteSource& in, std::string& carry, std::string& chunk) const;
+  // Publishes the chunks read so far, in order, from the reader's thread,
+  // and waits until `done()` (under the mutex). Throws as read_chunks().
+  template <typename Done>
+  void publish_chunks(const Done& done);
   void run_assembler() noexcept;
   void fail(std::size_t batch) noexcept;
   // Tells every thread to stop where it waits or when it is done.
   void stop() noexcept;
-  // The share of a pin's key, from its parts as the reader has them (the
-  // key just written is not read back: it is still on its way to the cache).
-  std::size_t share_of_key(std::string_view component, std::string_view pin) const;
   // Publishes what was filled, waits for the rest and joins; the failure, if
   // any. Idempotent.
   std::exception_ptr wind_up() noexcept;
@@ -292,12 +416,24 @@ class Crew {
   Work& work_;
   const std::size_t placers_;
   const common::HashKey key_;
+  const ChunkReader* const chunks_;  // null: the reader's thread reads
+  const std::size_t chunk_bytes_;
   Batch slots_[kSlots];
 
+  // Reading in chunks, the reader's: the state the last published chunk
+  // left, and the nets begun up to it.
+  ReadState state_;
+  std::uint64_t lines_ = 0;
+  std::uint32_t serials_ = 0;
+
   std::mutex mutex_;
+  std::condition_variable handed_cv_;
   std::condition_variable published_cv_;
   std::condition_variable placed_cv_;
   std::condition_variable assembled_cv_;
+  std::size_t handed_ = 0;  // chunks; as published_
+  std::size_t claimed_ = 0;  // guarded by mutex_
+  bool chunk_read_[kSlots] = {};  // guarded by mutex_
   std::size_t published_ = 0;  // written under mutex_ by the reader, which reads it freely
   std::size_t placed_[kMaxPlacers] = {};  // guarded by mutex_
   std::size_t assembled_ = 0;             // guarded by mutex_
@@ -317,8 +453,12 @@ class Crew {
 class ThreadedBlockNets final : private threaded::Work {
  public:
   ThreadedBlockNets(NetlistWriter& writer, common::Output& warnings, std::uint64_t input_bytes,
-                    std::size_t placers);
+                    std::size_t placers, const threaded::ChunkReader* chunks = nullptr,
+                    std::size_t chunk_readers = 0);
   ~ThreadedBlockNets();
+
+  // Reads all of `in` in chunks (Crew::read_chunks()).
+  void read_chunks(common::ByteSource& in) { crew_.read_chunks(in); }
 
   void begin_net();
   void name_net(std::string_view name);
@@ -377,8 +517,12 @@ class ThreadedBlockNets final : private threaded::Work {
 class ThreadedScatteredNets final : private threaded::Work {
  public:
   ThreadedScatteredNets(NetlistWriter& writer, common::Output& warnings,
-                        std::uint64_t input_bytes, std::size_t placers);
+                        std::uint64_t input_bytes, std::size_t placers,
+                        const threaded::ChunkReader* chunks = nullptr,
+                        std::size_t chunk_readers = 0);
   ~ThreadedScatteredNets();
+
+  void read_chunks(common::ByteSource& in) { crew_.read_chunks(in); }
 
   void add_pin(std::string_view net, std::string_view component, std::string_view pin,
                std::uint64_t line);
@@ -406,6 +550,15 @@ class ThreadedScatteredNets final : private threaded::Work {
 
   threaded::Crew crew_;  // last: joined before the rest goes
 };
+
+// Reads `in` with `chunks` on a crew that reads in chunks, and writes its
+// nets, where the input is large enough and the machine has the processors
+// for one; the nets are blocks (BlockNets) or scattered records
+// (ScatteredNets). False, with nothing read, where one thread should read.
+bool read_block_nets_in_chunks(common::ByteSource& in, const threaded::ChunkReader& chunks,
+                               NetlistWriter& writer, common::Output& warnings);
+bool read_scattered_nets_in_chunks(common::ByteSource& in, const threaded::ChunkReader& chunks,
+                                   NetlistWriter& writer, common::Output& warnings);
 
 }  // namespace linkport
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/byte_source.h"
+#include "common/failing_read_for_test.h"
 #include "common/output.h"
 #include "common/program_run.h"
 #include "linkport/convert.h"
@@ -102,19 +103,74 @@ std::string as_tedax(const Model& model) {
   return text + "end netlist\n";
 }
 
+// Parts listed first; a section that is passed over now and then; signals
+// whose pins take several lines, with a remark among them now and then.
+std::string as_pads(const Model& model) {
+  std::string text = "!PADS-POWERPCB-V3.0-MILS!\n*PART*\nU1 7400\nU2 7400\n*NET*\n";
+  for (std::size_t n = 0; n < model.nets.size(); ++n) {
+    const Model::Net& net = model.nets[n];
+    if (n % 500 == 499) text += "*MISC*\nU1.1 U9.9\n*NET*\n";
+    text += "*SIGNAL* " + net.name + (n % 3 == 0 ? " 12 0\n" : "\n");
+    for (std::size_t p = 0; p < net.pins.size(); ++p) {
+      text += p % 6 == 0 ? (p == 0 ? " " : "\n ") : " ";
+      text += net.pins[p].first + "." + net.pins[p].second;
+      if (p % 13 == 12) text += "\n*REMARK* more to come\n";
+    }
+    text += "\n";
+  }
+  return text + "*END*\n";
+}
+
+// Packages first and again now and then; nets whose pins take several lines
+// ending in ",", some with empty lines among them, some names quoted.
+std::string as_telesis(const Model& model) {
+  std::string text = "(netlist of a board)\n$PACKAGES\n! 7400 ; U1 U2\n$NETS\n";
+  for (std::size_t n = 0; n < model.nets.size(); ++n) {
+    const Model::Net& net = model.nets[n];
+    if (net.pins.empty()) continue;
+    if (n % 700 == 699) text += "$PACKAGES\n! 7404 ; U3.1\n$NETS\n";
+    text += n % 4 == 0 ? "'" + net.name + "'; " : net.name + "; ";
+    for (std::size_t p = 0; p < net.pins.size(); ++p) {
+      if (p != 0) text += p % 5 == 0 ? (n % 9 == 0 ? ",\n\n " : ",\n ") : " ";
+      text += net.pins[p].first + "." + net.pins[p].second;
+    }
+    text += "\n";
+  }
+  return text + "$END\n";
+}
+
 struct Layout {
   const char* name;
   InputFormat format;
   std::string (*render)(const Model&);
-  const char* bad_line;  // a line that ends the input in a syntax error
+  const char* bad_line;    // a line that ends the input in a syntax error
+  const char* end_marker;  // what the input must not end before, if anything
+  bool chunks;             // read in chunks on a crew that reads in chunks
 };
 
 const Layout kLayouts[] = {
-    {"geda", InputFormat::kGeda, &as_geda, "BAD\tU1-1 nodash\n"},
+    {"geda", InputFormat::kGeda, &as_geda, "BAD\tU1-1 nodash\n", nullptr, true},
     {"kicad", InputFormat::kKicad, &as_kicad,
-     "(net (code \"0\") (name \"X\") (node (ref \"U1\")))\n"},
-    {"tedax", InputFormat::kTedax, &as_tedax, "conn X U1\n"},
+     "(net (code \"0\") (name \"X\") (node (ref \"U1\")))\n", nullptr, false},
+    {"tedax", InputFormat::kTedax, &as_tedax, "conn X U1\n", "end netlist", true},
+    {"pads", InputFormat::kPads, &as_pads, "BAD\n", "*END*", true},
+    {"telesis", InputFormat::kTelesis, &as_telesis, "BAD\n", "$END", true},
 };
+
+// The layout's whole text, the text cut off in the middle by a syntax error,
+// the text with lines after its end, and the text without its end marker.
+std::vector<std::string> inputs_of(const Layout& layout, const Model& model) {
+  const std::string whole = layout.render(model);
+  std::string cut = whole.substr(0, whole.size() / 2);
+  cut = cut.substr(0, cut.rfind('\n') + 1);
+  std::string after = whole;
+  for (int line = 0; line < 300; ++line) after += "conn N1 U1.1 U2-2\n";
+  std::vector<std::string> inputs = {whole, cut + layout.bad_line, after};
+  if (layout.end_marker != nullptr) {
+    inputs.push_back(whole.substr(0, whole.rfind(layout.end_marker)));
+  }
+  return inputs;
+}
 
 ConvertResult convert_with(std::size_t placers, InputFormat format, const std::string& input) {
   const ThreadedAssemblyForTest rule(0, placers);
@@ -151,10 +207,7 @@ void expect_same(const ConvertResult& crew, const ConvertResult& alone) {
 TEST(ThreadedAssemblyTest, ACrewDoesWhatOneThreadDoes) {
   for (const Layout& layout : kLayouts) {
     const Model model = random_model(7, 6000, 20000);
-    const std::string whole = layout.render(model);
-    std::string cut = whole.substr(0, whole.size() / 2);
-    cut = cut.substr(0, cut.rfind('\n') + 1);
-    for (const std::string& input : {whole, cut + layout.bad_line}) {
+    for (const std::string& input : inputs_of(layout, model)) {
       const ConvertResult alone = convert_with(0, layout.format, input);
       ASSERT_NE(alone.warnings, "") << layout.name;
       for (const std::size_t placers : {1, 2, 3}) {
@@ -162,6 +215,54 @@ TEST(ThreadedAssemblyTest, ACrewDoesWhatOneThreadDoes) {
         expect_same(convert_with(placers, layout.format, input), alone);
       }
     }
+  }
+}
+
+// Read in chunks, on one or more chunk readers, the output, warnings and
+// failures are still those of one thread: with chunks of one line each (so
+// that most begin in another state than the one assumed, and are read
+// again), of a few lines, and of many, and with CR LF line ends.
+TEST(ThreadedAssemblyTest, ChunksReadOnSeveralThreadsGiveWhatOneThreadGives) {
+  for (const Layout& layout : kLayouts) {
+    if (!layout.chunks) continue;
+    const Model model = random_model(11, 1000, 3000);
+    std::vector<std::string> inputs = inputs_of(layout, model);
+    std::string dos;
+    for (const char c : inputs[1]) dos += c == '\n' ? "\r\n" : std::string(1, c);
+    inputs.push_back(dos);
+    for (const std::string& input : inputs) {
+      const ConvertResult alone = convert_with(0, layout.format, input);
+      for (const std::size_t chunk_readers : {1, 3}) {
+        for (const std::size_t chunk_bytes : {1, 61, 4096}) {
+          SCOPED_TRACE(std::string(layout.name) + ", " + std::to_string(chunk_readers) +
+                       " chunk readers, chunks of " + std::to_string(chunk_bytes));
+          const ThreadedAssemblyForTest rule(0, 2, chunk_readers, chunk_bytes);
+          expect_same(convert_for_test(layout.format, input), alone);
+        }
+      }
+    }
+  }
+}
+
+// A read that fails ends a conversion read in chunks as it ends one read on
+// one thread: with the read error, after the same output and warnings.
+TEST(ThreadedAssemblyTest, AReadErrorEndsChunksAsItEndsOneThread) {
+  if (common::ReadThenFail("").file() == nullptr) GTEST_SKIP() << "no failing stream here";
+  const Model model = random_model(5, 1000, 3000);
+  for (const Layout& layout : kLayouts) {
+    if (!layout.chunks) continue;
+    SCOPED_TRACE(layout.name);
+    const std::string whole = layout.render(model);
+    const std::string readable = whole.substr(0, whole.size() / 2);
+    const auto run = [&](std::size_t placers, std::size_t chunk_readers) {
+      const ThreadedAssemblyForTest rule(0, placers, chunk_readers, 61);
+      common::ReadThenFail file(readable);
+      common::ByteSource in(file.file());
+      return convert_for_test(layout.format, in);
+    };
+    const ConvertResult alone = run(0, 0);
+    ASSERT_EQ(alone.error, "error during read\n");
+    expect_same(run(2, 2), alone);
   }
 }
 
@@ -198,8 +299,8 @@ TEST(ThreadedAssemblyTest, AFailedOutputEndsTheRunWithAWriteError) {
                                                                &std::fclose);
   if (!full) GTEST_SKIP() << "no /dev/full here";
   const std::string input = as_geda(random_model(3, 3000, 8000));
-  const auto run = [&](std::size_t placers) {
-    const ThreadedAssemblyForTest rule(0, placers);
+  const auto run = [&](std::size_t placers, std::size_t chunk_readers) {
+    const ThreadedAssemblyForTest rule(0, placers, chunk_readers, 4096);
     common::ByteSource in(input);
     common::Output out(full.get());
     common::Output warnings;
@@ -211,9 +312,10 @@ TEST(ThreadedAssemblyTest, AFailedOutputEndsTheRunWithAWriteError) {
     }
     return std::make_pair(error, warnings.memory());
   };
-  const auto alone = run(0);
+  const auto alone = run(0, 0);
   ASSERT_EQ(alone.first, "error during write\n");
-  for (const std::size_t placers : {1, 2}) EXPECT_EQ(run(placers), alone);
+  for (const std::size_t placers : {1, 2}) EXPECT_EQ(run(placers, 0), alone);
+  EXPECT_EQ(run(2, 2), alone);
 }
 
 }  // namespace
