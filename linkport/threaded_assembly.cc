@@ -607,7 +607,9 @@ void ThreadedBlockNets::place(std::size_t placer, Batch& batch) {
 }
 
 void ThreadedBlockNets::warn(std::uint64_t line, std::uint32_t first, std::string_view key) {
-  write_two_nets_warning(warnings_, line, key, kept_names_[kept_net_of_.at(first)], name_);
+  // Nets keep their first pin in the order of their serials.
+  const auto kept = std::lower_bound(kept_serials_.begin(), kept_serials_.end(), first);
+  write_two_nets_warning(warnings_, line, key, kept_names_[kept - kept_serials_.begin()], name_);
 }
 
 void ThreadedBlockNets::clear_net() {
@@ -654,7 +656,7 @@ void ThreadedBlockNets::on_event(const Event& event, const Batch& batch) {
     case Event::kDiscard:
       if (!net_keys_.empty()) {
         kept_names_.pop_back();
-        kept_net_of_.erase(serial_read_);
+        kept_serials_.pop_back();
       }
       clear_net();
       break;
@@ -674,7 +676,7 @@ void ThreadedBlockNets::assemble(Batch& batch) {
     const Decision& decision = batch.decisions[share][n];
     if (decision.kind == Decision::kKept) {
       if (net_keys_.empty()) {
-        kept_net_of_[serial_read_] = static_cast<std::uint32_t>(kept_names_.size());
+        kept_serials_.push_back(serial_read_);
         kept_names_.emplace_back();
       }
       net_text_.append(pin.key(batch.text));

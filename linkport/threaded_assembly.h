@@ -11,7 +11,6 @@
 #include <string>
 #include <string_view>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 #include "common/byte_source.h"
@@ -499,8 +498,8 @@ class ThreadedBlockNets final : private threaded::Work {
   std::vector<std::unique_ptr<Placer>> placers_;
 
   // The assembler's.
-  std::vector<std::string> kept_names_;  // the name of each net that kept a pin
-  std::unordered_map<std::uint32_t, std::uint32_t> kept_net_of_;  // their serials' numbers
+  std::vector<std::string> kept_names_;      // the name of each net that kept a pin
+  std::vector<std::uint32_t> kept_serials_;  // and its serial, in ascending order
   std::uint32_t serial_read_ = 0;  // the net being read
   std::string net_text_;  // the keys of the pins that the net being read keeps
   std::vector<std::uint8_t> net_components_;  // their components' sizes
