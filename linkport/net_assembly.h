@@ -226,12 +226,16 @@ class KeptNets {
       first_.push_back(kNone);
       last_.push_back(kNone);
     }
+    keep_on(net, pin);
+    return net;
+  }
+  // Keeps `pin` on net `net`, which keep() has numbered.
+  void keep_on(std::uint32_t net, const Pin& pin) {
     const std::uint32_t kept = static_cast<std::uint32_t>(pins_.size());
     pins_.push_back(pin);
     next_.push_back(kNone);
     (last_[net] == kNone ? first_[net] : next_[last_[net]]) = kept;
     last_[net] = kept;
-    return net;
   }
 
   std::size_t size() const { return first_.size(); }

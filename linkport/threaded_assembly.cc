@@ -744,13 +744,23 @@ void ThreadedScatteredNets::place(std::size_t placer, Batch& batch) {
 
 void ThreadedScatteredNets::assemble(Batch& batch) {
   std::size_t next[threaded::kMaxPlacers] = {};
+  // A batch holds a name once for the pins that name it one after the
+  // other: their net is the last pin's.
+  std::uint32_t last_name_at = UINT32_MAX;
+  std::uint32_t last_net = 0;
   for (const std::uint8_t share : batch.shares) {
     const std::size_t n = next[share]++;
     const Pin& pin = batch.pins[share][n];
     const Decision& decision = batch.decisions[share][n];
     const std::string_view name = pin.name(batch.text);
     if (decision.kind == Decision::kKept) {
-      nets_.keep(name, std::uint64_t{share} << 32 | decision.value);
+      const std::uint64_t kept = std::uint64_t{share} << 32 | decision.value;
+      if (pin.net == last_name_at) {
+        nets_.keep_on(last_net, kept);
+      } else {
+        last_net = nets_.keep(name, kept);
+        last_name_at = pin.net;
+      }
     } else if (decision.kind == Decision::kOnEarlierNet) {
       write_two_nets_warning(warnings_, batch.line_of(pin), pin.key(batch.text),
                              *decision.first_name, name);
