@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace common {
 
@@ -63,6 +64,9 @@ class Output {
 
   // Everything written, for an output in memory.
   const std::string& memory() const { return buffer_; }
+  // Hands over everything written so far, for an output in memory, which
+  // then holds nothing.
+  std::string take_memory() { return std::exchange(buffer_, std::string()); }
 
  private:
   static constexpr std::size_t kCapacity = 1 << 16;

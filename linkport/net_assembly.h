@@ -225,12 +225,14 @@ class KeptNets {
     if (net == first_.size()) {
       first_.push_back(kNone);
       last_.push_back(kNone);
+      counts_.push_back(0);
     }
     keep_on(net, pin);
     return net;
   }
   // Keeps `pin` on net `net`, which keep() has numbered.
   void keep_on(std::uint32_t net, const Pin& pin) {
+    ++counts_[net];
     const std::uint32_t kept = static_cast<std::uint32_t>(pins_.size());
     pins_.push_back(pin);
     next_.push_back(kNone);
@@ -239,6 +241,7 @@ class KeptNets {
   }
 
   std::size_t size() const { return first_.size(); }
+  std::uint32_t pins_of(std::uint32_t net) const { return counts_[net]; }
   const std::string& name(std::uint32_t net) const { return names_.name(net); }
   // Calls visit(pin) for each pin of `net`, in order.
   template <typename Visit>
@@ -251,6 +254,7 @@ class KeptNets {
 
   NetNames names_;
   std::vector<std::uint32_t> first_, last_;  // per net: its first and last pin
+  std::vector<std::uint32_t> counts_;        // and how many it keeps
   std::vector<Pin> pins_;
   std::vector<std::uint32_t> next_;  // per pin: the next of its net
 };

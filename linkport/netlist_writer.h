@@ -80,6 +80,14 @@ class NetlistWriter {
   // Ends the current net without a name: a bare line end.
   void end_net_line();
 
+  // Writes nets that another writer of the same layout laid out, whole: at
+  // the start of a net, from the start of one to the end of one.
+  void write_laid_out(std::string_view nets) {
+    write(nets);
+    check();
+  }
+  NameWrap wrap() const { return wrap_; }
+
   // A failure met by other threads while they wrote nets that the file gave
   // before the point where its reader stopped (threaded_assembly.h): it came
   // first, so it outranks what stopped the reader. Null when none.

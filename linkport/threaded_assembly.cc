@@ -27,6 +27,11 @@ constexpr std::size_t kMostPlacers = 4;
 constexpr std::size_t kMostChunkReaders = 3;
 // A chunk read in chunks is about this long.
 constexpr std::size_t kChunkBytes = std::size_t{256} << 10;
+// Scattered nets are written in pieces of about this many pins, each laid
+// out on a thread of its own.
+constexpr std::size_t kPiecePins = 16384;
+// Pieces laid out ahead of the one being written, at most.
+constexpr std::size_t kPiecesAhead = 16;
 
 // A pin's placer, from the hash's high half (its low half chooses slots).
 std::size_t share_of(std::uint64_t hash, std::size_t placers) {
@@ -108,6 +113,102 @@ threaded::Pin scattered_pin(threaded::Batch& batch, std::string_view net,
   return {at, line_offset, batch.last_name_at,
           static_cast<std::uint8_t>(component.size() + 1 + pin.size()),
           static_cast<std::uint8_t>(component.size()), static_cast<std::uint8_t>(net.size())};
+}
+
+// Writes `pieces` pieces of whole nets through `writer`, in order, where
+// lay_out(piece, writer) writes piece `piece` through `writer`: up to
+// `threads` threads lay pieces out, each through a writer of its own into
+// memory, while the caller's thread writes them, so that the output and its
+// failures are those of laying them all out through `writer`. A failure met
+// in laying out a piece is thrown when that piece's turn comes.
+template <typename LayOut>
+void write_in_pieces(NetlistWriter& writer, std::size_t pieces, std::size_t threads,
+                     const LayOut& lay_out) {
+  struct Slot {
+    std::size_t piece = SIZE_MAX;  // the piece laid out in it
+    std::string text;
+    std::exception_ptr failure;
+  };
+  Slot slots[kPiecesAhead];
+  std::mutex mutex;
+  std::condition_variable laid_out_cv;
+  std::condition_variable written_cv;
+  std::size_t claimed = 0;  // guarded by mutex, as the rest
+  std::size_t written = 0;
+  bool stop = false;
+  const auto work = [&] {
+    common::Output memory;
+    NetlistWriter layout(memory, writer.wrap());
+    for (;;) {
+      std::size_t piece;
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        written_cv.wait(lock, [&] {
+          return stop || claimed == pieces || claimed < written + kPiecesAhead;
+        });
+        if (stop || claimed == pieces) return;
+        piece = claimed++;
+      }
+      std::string text;
+      std::exception_ptr failure;
+      try {
+        lay_out(piece, layout);
+        text = memory.take_memory();
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      {
+        const std::lock_guard<std::mutex> lock(mutex);
+        Slot& slot = slots[piece % kPiecesAhead];
+        slot.text = std::move(text);
+        slot.failure = failure;
+        slot.piece = piece;
+      }
+      laid_out_cv.notify_one();
+      if (failure) return;
+    }
+  };
+  std::vector<std::thread> crew;
+  struct Joined {
+    std::vector<std::thread>& crew;
+    std::mutex& mutex;
+    std::condition_variable& written_cv;
+    bool& stop;
+    ~Joined() {
+      {
+        const std::lock_guard<std::mutex> lock(mutex);
+        stop = true;
+      }
+      written_cv.notify_all();
+      for (std::thread& thread : crew) thread.join();
+    }
+  } joined{crew, mutex, written_cv, stop};
+  try {
+    for (std::size_t i = 0; i < threads && i < pieces; ++i) crew.emplace_back(work);
+  } catch (const std::system_error&) {
+  }
+  if (crew.empty()) {
+    for (std::size_t piece = 0; piece < pieces; ++piece) lay_out(piece, writer);
+    return;
+  }
+  for (std::size_t piece = 0; piece < pieces; ++piece) {
+    std::string text;
+    std::exception_ptr failure;
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      Slot& slot = slots[piece % kPiecesAhead];
+      laid_out_cv.wait(lock, [&] { return slot.piece == piece; });
+      text = std::move(slot.text);
+      failure = slot.failure;
+    }
+    if (failure) std::rethrow_exception(failure);
+    writer.write_laid_out(text);
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      written = piece + 1;
+    }
+    written_cv.notify_all();
+  }
 }
 
 // The placers of a crew, each with room for its share of the pins.
@@ -770,14 +871,29 @@ void ThreadedScatteredNets::assemble(Batch& batch) {
 
 void ThreadedScatteredNets::write_nets() {
   crew_.finish();
+  // Each net begins at the start of a line, so that consecutive nets can be
+  // laid out apart from the others and written one after the other.
+  std::vector<std::uint32_t> ends;  // of the pieces: the net after each
+  const std::size_t piece_pins = test_rule.forced ? test_rule.chunk_bytes : kPiecePins;
+  std::size_t pins = 0;
   for (std::uint32_t net = 0; net < nets_.size(); ++net) {
-    nets_.for_each_pin(net, [this](std::uint64_t pin) {
-      const PinTable& table = placers_[pin >> 32]->table;
-      const std::uint32_t record = static_cast<std::uint32_t>(pin);
-      writer_.write_pair(table.component(record), table.pin(record));
-    });
-    end_net_named(writer_, nets_.name(net));
+    pins += nets_.pins_of(net);
+    if (pins >= piece_pins || net + 1 == nets_.size()) {
+      ends.push_back(net + 1);
+      pins = 0;
+    }
   }
+  write_in_pieces(writer_, ends.size(), placers_.size(), [&](std::size_t piece,
+                                                             NetlistWriter& writer) {
+    for (std::uint32_t net = piece == 0 ? 0 : ends[piece - 1]; net < ends[piece]; ++net) {
+      nets_.for_each_pin(net, [&](std::uint64_t pin) {
+        const PinTable& table = placers_[pin >> 32]->table;
+        const std::uint32_t record = static_cast<std::uint32_t>(pin);
+        writer.write_pair(table.component(record), table.pin(record));
+      });
+      end_net_named(writer, nets_.name(net));
+    }
+  });
 }
 
 namespace {

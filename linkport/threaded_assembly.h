@@ -62,6 +62,13 @@
 //   links them, and the reader writes them once the crew has ended). The
 //   writer, the output and the warnings are its alone while the crew runs.
 //
+// Once a crew for scattered nets has ended, their nets are laid out in
+// pieces of consecutive nets, on as many threads as it had placers, each
+// piece through a writer of its own into memory, and the reader's thread
+// writes the pieces in order (ThreadedScatteredNets::write_nets()). Those
+// threads only read the placers' tables and the kept nets, which nothing
+// changes then.
+//
 // Hand-offs, all through Crew::mutex_: batch n lies in slot n % kSlots. The
 // reader fills a slot and counts it published; each placer counts it placed
 // by itself; the assembler counts it assembled, and the slot goes back to

@@ -293,29 +293,33 @@ TEST(ThreadedAssemblyTest, KeysMadeToCollideAreToldApart) {
 }
 
 // A failed output ends a crew's run as it ends one thread's: with the write
-// error, and with every warning that came before it.
+// error, and with every warning that came before it; also where the nets
+// are written at the end, laid out in pieces on several threads.
 TEST(ThreadedAssemblyTest, AFailedOutputEndsTheRunWithAWriteError) {
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> full(std::fopen("/dev/full", "wb"),
                                                                &std::fclose);
   if (!full) GTEST_SKIP() << "no /dev/full here";
-  const std::string input = as_geda(random_model(3, 3000, 8000));
-  const auto run = [&](std::size_t placers, std::size_t chunk_readers) {
-    const ThreadedAssemblyForTest rule(0, placers, chunk_readers, 4096);
-    common::ByteSource in(input);
-    common::Output out(full.get());
-    common::Output warnings;
-    std::string error;
-    try {
-      convert(InputFormat::kGeda, in, out, warnings);
-    } catch (const common::Failure& failure) {
-      error = failure.message;
-    }
-    return std::make_pair(error, warnings.memory());
-  };
-  const auto alone = run(0, 0);
-  ASSERT_EQ(alone.first, "error during write\n");
-  for (const std::size_t placers : {1, 2}) EXPECT_EQ(run(placers, 0), alone);
-  EXPECT_EQ(run(2, 2), alone);
+  const Model model = random_model(3, 3000, 8000);
+  for (const auto& [format, input] : {std::make_pair(InputFormat::kGeda, as_geda(model)),
+                                      std::make_pair(InputFormat::kTedax, as_tedax(model))}) {
+    const auto run = [&](std::size_t placers, std::size_t chunk_readers) {
+      const ThreadedAssemblyForTest rule(0, placers, chunk_readers, 4096);
+      common::ByteSource in(input);
+      common::Output out(full.get());
+      common::Output warnings;
+      std::string error;
+      try {
+        convert(format, in, out, warnings);
+      } catch (const common::Failure& failure) {
+        error = failure.message;
+      }
+      return std::make_pair(error, warnings.memory());
+    };
+    const auto alone = run(0, 0);
+    ASSERT_EQ(alone.first, "error during write\n");
+    for (const std::size_t placers : {1, 2}) EXPECT_EQ(run(placers, 0), alone);
+    EXPECT_EQ(run(2, 2), alone);
+  }
 }
 
 }  // namespace
