@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/byte_source.h"
@@ -300,8 +301,11 @@ TEST(ThreadedAssemblyTest, AFailedOutputEndsTheRunWithAWriteError) {
                                                                &std::fclose);
   if (!full) GTEST_SKIP() << "no /dev/full here";
   const Model model = random_model(3, 3000, 8000);
-  for (const auto& [format, input] : {std::make_pair(InputFormat::kGeda, as_geda(model)),
-                                      std::make_pair(InputFormat::kTedax, as_tedax(model))}) {
+  const std::pair<InputFormat, std::string> inputs[] = {{InputFormat::kGeda, as_geda(model)},
+                                                        {InputFormat::kTedax, as_tedax(model)}};
+  for (const auto& format_and_input : inputs) {
+    const InputFormat format = format_and_input.first;
+    const std::string& input = format_and_input.second;
     const auto run = [&](std::size_t placers, std::size_t chunk_readers) {
       const ThreadedAssemblyForTest rule(0, placers, chunk_readers, 4096);
       common::ByteSource in(input);
