@@ -31,6 +31,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -444,16 +445,31 @@ void check(const Case& c, const Scratch& scratch, const Result& result) {
   }
 }
 
+// Whether a run through a launcher ended in the launcher's loader failing.
+bool emulator_failed(const Result& result) {
+  return !platform().launcher.empty() && result.status == 127 &&
+         result.err.find("Inconsistency detected by ld.so") != std::string::npos;
+}
+
 class CaseTest : public ::testing::Test {
  public:
   CaseTest(Case c, bool in_process) : case_(std::move(c)), in_process_(in_process) {}
   void TestBody() override {
     SCOPED_TRACE(case_.file + ":" + std::to_string(case_.line) + ": " + case_.title);
     if (platform().windows && case_.not_on_windows) GTEST_SKIP() << *case_.not_on_windows;
-    Scratch scratch;
-    prepare(case_, scratch);
-    Result result = in_process_ ? run_in_process(case_, scratch) : run_program(case_, scratch);
-    check(case_, scratch, result);
+    auto scratch = std::make_unique<Scratch>();
+    prepare(case_, *scratch);
+    Result result = in_process_ ? run_in_process(case_, *scratch) : run_program(case_, *scratch);
+    // Wine's own loader now and then fails an assertion as the emulated
+    // program exits, after the program has done its work (status 127,
+    // "Inconsistency detected by ld.so" on standard error). Such a run says
+    // nothing of the program: it runs once more, from a fresh folder.
+    if (!in_process_ && emulator_failed(result)) {
+      scratch = std::make_unique<Scratch>();
+      prepare(case_, *scratch);
+      result = run_program(case_, *scratch);
+    }
+    check(case_, *scratch, result);
   }
 
  private:
