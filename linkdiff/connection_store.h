@@ -45,11 +45,11 @@ inline constexpr NetNumber kNoNetLimit = UINT32_MAX;
 // which looks at each net number once, and end_load, which looks at each net
 // and each pin of the other side once: pairs are found through a hash index
 // of their texts (pair_index.h), and a merged net is not renumbered record
-// by record; its number resolves to the kept net's (net_of). A side's table of nets has a
-// slot for every number up to the highest in use, about 36 bytes each,
-// whether or not its line holds pairs. Each record holds its two texts;
-// memory grows with the number of distinct pairs and the length of their
-// texts.
+// by record; its number resolves to the kept net's (net_of). A side's table
+// of nets has a slot for every number up to the highest in use, about 36
+// bytes each, whether or not its line holds pairs. Each record holds its
+// two texts; memory grows with the number of distinct pairs and the length
+// of their texts.
 //
 // Lists are not linked through the records. Each side keeps the ids of its
 // records in the order its file names them, so that a net as loaded is one

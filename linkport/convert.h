@@ -31,9 +31,9 @@ namespace linkport {
 // no signature, with "error during write\n" as soon as `out` reports a
 // failed write, and with "error during read\n" when `in` could not be read
 // to its end: a read error is never taken for the end of the input, and it
-// outranks the syntax error that the input cut short by it may have caused. What was written
-// before a failure stays in `out`. May throw std::bad_alloc. Does not flush
-// `out`: that is the caller's.
+// outranks the syntax error that the input cut short by it may have caused.
+// What was written before a failure stays in `out`. May throw
+// std::bad_alloc. Does not flush `out`: that is the caller's.
 void convert(InputFormat format, common::ByteSource& in, common::Output& out,
              common::Output& warnings);
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <system_error>
 
 #include "common/text_hash.h"
 #include "linkport/failures.h"
@@ -135,24 +134,6 @@ void PinRegistry::warn_two_nets(std::uint64_t line, std::uint32_t pin, std::stri
                                 std::string_view other) {
   write_two_nets_warning(warnings_, line, pins_.key(pin), first, other);
 }
-
-namespace {
-
-// A crew for an input worth one, or null: also where no thread can be
-// started, as one thread does the same.
-template <typename Threaded>
-std::unique_ptr<Threaded> crew_for(NetlistWriter& writer, common::Output& warnings,
-                                   std::uint64_t input_bytes) {
-  const std::size_t placers = placers_for(input_bytes);
-  if (placers == 0) return nullptr;
-  try {
-    return std::make_unique<Threaded>(writer, warnings, input_bytes, placers);
-  } catch (const std::system_error&) {
-    return nullptr;
-  }
-}
-
-}  // namespace
 
 BlockNets::BlockNets(NetlistWriter& writer, common::Output& warnings, std::uint64_t input_bytes)
     : writer_(writer),

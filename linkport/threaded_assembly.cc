@@ -896,31 +896,10 @@ void ThreadedScatteredNets::write_nets() {
   });
 }
 
-namespace {
-
-// A crew that reads in chunks, where the input is worth one; null where one
-// thread should read it.
-template <typename Threaded>
-std::unique_ptr<Threaded> chunk_crew_for(std::uint64_t input_bytes,
-                                         const threaded::ChunkReader& chunks,
-                                         NetlistWriter& writer, common::Output& warnings) {
-  const std::size_t placers = placers_for(input_bytes);
-  const std::size_t chunk_readers = chunk_readers_for(input_bytes);
-  if (placers == 0 || chunk_readers == 0) return nullptr;
-  try {
-    return std::make_unique<Threaded>(writer, warnings, input_bytes, placers, &chunks,
-                                      chunk_readers);
-  } catch (const std::system_error&) {
-    return nullptr;
-  }
-}
-
-}  // namespace
-
 bool read_block_nets_in_chunks(common::ByteSource& in, const threaded::ChunkReader& chunks,
                                NetlistWriter& writer, common::Output& warnings) {
   const std::unique_ptr<ThreadedBlockNets> nets =
-      chunk_crew_for<ThreadedBlockNets>(in.size_hint(), chunks, writer, warnings);
+      crew_for<ThreadedBlockNets>(writer, warnings, in.size_hint(), &chunks);
   if (!nets) return false;
   nets->read_chunks(in);
   return true;
@@ -929,7 +908,7 @@ bool read_block_nets_in_chunks(common::ByteSource& in, const threaded::ChunkRead
 bool read_scattered_nets_in_chunks(common::ByteSource& in, const threaded::ChunkReader& chunks,
                                    NetlistWriter& writer, common::Output& warnings) {
   const std::unique_ptr<ThreadedScatteredNets> nets =
-      chunk_crew_for<ThreadedScatteredNets>(in.size_hint(), chunks, writer, warnings);
+      crew_for<ThreadedScatteredNets>(writer, warnings, in.size_hint(), &chunks);
   if (!nets) return false;
   nets->read_chunks(in);
   nets->write_nets();

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -106,7 +107,8 @@ std::size_t chunk_readers_for(std::uint64_t input_bytes);
 // or not) are assembled by `placers` placers, whatever the machine, and
 // smaller ones on one thread; with `placers` 0 every input is. Formats that
 // can be read in chunks are read by `chunk_readers` chunk readers (none: on
-// the reader's thread), in chunks of about `chunk_bytes` bytes. The rule
+// the reader's thread), in chunks of about `chunk_bytes` bytes, and
+// scattered nets are written in pieces of `chunk_bytes` pins. The rule
 // before it holds again when it goes.
 class ThreadedAssemblyForTest {
  public:
@@ -556,6 +558,25 @@ class ThreadedScatteredNets final : private threaded::Work {
 
   threaded::Crew crew_;  // last: joined before the rest goes
 };
+
+// A crew of kind `Threaded` for an input of `input_bytes` bytes, where the
+// input and the machine are worth one (placers_for(), and where `chunks` is
+// given, chunk_readers_for()), or null: also where no thread can be started,
+// as one thread does the same.
+template <typename Threaded>
+std::unique_ptr<Threaded> crew_for(NetlistWriter& writer, common::Output& warnings,
+                                   std::uint64_t input_bytes,
+                                   const threaded::ChunkReader* chunks = nullptr) {
+  const std::size_t placers = placers_for(input_bytes);
+  const std::size_t chunk_readers = chunks == nullptr ? 0 : chunk_readers_for(input_bytes);
+  if (placers == 0 || (chunks != nullptr && chunk_readers == 0)) return nullptr;
+  try {
+    return std::make_unique<Threaded>(writer, warnings, input_bytes, placers, chunks,
+                                      chunk_readers);
+  } catch (const std::system_error&) {
+    return nullptr;
+  }
+}
 
 // Reads `in` with `chunks` on a crew that reads in chunks, and writes its
 // nets, where the input is large enough and the machine has the processors
